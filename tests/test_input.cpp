@@ -1,0 +1,155 @@
+// Input: keys, joystick buttons and axes folded into the pad words, and the quit request.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "input/input.hpp"
+#include "support/test_support.hpp"
+
+namespace {
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override { release_all_input(); }
+    void TearDown() override { release_all_input(); }
+};
+
+struct KeyCase {
+    int key;
+    std::uint32_t bit;
+};
+
+TEST_F(Input, EachKeySetsItsBitWhileHeld) {
+    const KeyCase cases[] = {
+        {SDLK_UP, PAD_UP},       {SDLK_DOWN, PAD_DOWN}, {SDLK_LEFT, PAD_LEFT},
+        {SDLK_RIGHT, PAD_RIGHT}, {SDLK_z, PAD_FIRE},    {SDLK_SPACE, PAD_FIRE},
+        {SDLK_x, PAD_ACTION_2},  {SDLK_c, PAD_ACTION_3}, {SDLK_v, PAD_ACTION_4},
+        {SDLK_a, 0},             {SDLK_RETURN, 0},      {SDLK_LSHIFT, 0},
+    };
+    for (const KeyCase& c : cases) {
+        push_key(c.key, true);
+        poll_input();
+        EXPECT_EQ(player_buttons(), c.bit) << "key " << c.key;
+        EXPECT_EQ(pad_state(1).buttons, 0u) << "keys never reach pad 1";
+        push_key(c.key, false);
+        poll_input();
+        EXPECT_EQ(player_buttons(), 0u) << "key " << c.key;
+    }
+}
+
+TEST_F(Input, EachJoystickButtonSetsItsBitOnItsPad) {
+    const std::uint32_t bits[] = {PAD_ACTION_3, PAD_FIRE, PAD_ACTION_2, PAD_ACTION_4,
+                                  PAD_ACTION_5, PAD_ACTION_6, PAD_DOWN, PAD_LEFT,
+                                  PAD_UP, PAD_RIGHT, 0, 0};
+    for (int pad = 0; pad < MAX_PADS; ++pad) {
+        for (int b = 0; b < 12; ++b) {
+            push_joy_button(pad, b, true);
+            poll_input();
+            EXPECT_EQ(pad_state(pad).buttons, bits[b]) << "pad " << pad << " button " << b;
+            push_joy_button(pad, b, false);
+            poll_input();
+            EXPECT_EQ(pad_state(pad).buttons, 0u);
+        }
+    }
+}
+
+TEST_F(Input, ZAndSpaceShareOneBit) {
+    push_key(SDLK_z, true);
+    push_key(SDLK_SPACE, true);
+    push_key(SDLK_SPACE, false);
+    poll_input();
+    EXPECT_EQ(player_buttons() & PAD_FIRE, 0u) << "releasing either clears the shared bit";
+    push_key(SDLK_z, true);
+    poll_input();
+    EXPECT_NE(player_buttons() & PAD_FIRE, 0u);
+}
+
+TEST_F(Input, AKeyAndAButtonShareOneBit) {
+    push_key(SDLK_z, true);
+    push_joy_button(0, 1, true);
+    push_joy_button(0, 1, false);
+    poll_input();
+    EXPECT_EQ(player_buttons() & PAD_FIRE, 0u);
+}
+
+TEST_F(Input, KeyAndStickEachHoldLeftOnTheirOwnWord) {
+    push_key(SDLK_LEFT, true);
+    push_joy_axis(0, 0, -32768);
+    push_key(SDLK_LEFT, false);
+    poll_input();
+    EXPECT_EQ(player_buttons(), PAD_LEFT) << "the stick still holds it";
+    push_key(SDLK_LEFT, true);
+    push_joy_axis(0, 0, 0);
+    poll_input();
+    EXPECT_EQ(player_buttons(), PAD_LEFT) << "the key still holds it";
+}
+
+struct AxisCase {
+    int axis;
+    int value;
+    std::uint32_t bits;
+};
+
+TEST_F(Input, AxesSetDirectionsOnlyStrictlyBeyondTheThreshold) {
+    const AxisCase cases[] = {
+        {0, -20000, 0},        {0, -20001, PAD_LEFT}, {0, 20000, 0},
+        {0, 20001, PAD_RIGHT}, {0, -32768, PAD_LEFT}, {0, 32767, PAD_RIGHT},
+        {1, -20000, 0},        {1, -20001, PAD_UP},   {1, 20000, 0},
+        {1, 20001, PAD_DOWN},  {2, 32767, 0},         {3, -32768, 0},
+    };
+    for (const AxisCase& c : cases) {
+        push_joy_axis(0, c.axis, c.value);
+        poll_input();
+        EXPECT_EQ(pad_state(0).axis, c.bits) << "axis " << c.axis << " value " << c.value;
+        push_joy_axis(0, c.axis, 0);
+        poll_input();
+    }
+}
+
+TEST_F(Input, AnAxisReplacesOnlyItsOwnTwoBits) {
+    push_joy_axis(0, 1, -30000);  // up
+    push_joy_axis(0, 0, -30000);  // left
+    push_joy_axis(0, 0, 30000);   // straight over to the right, in the same poll
+    poll_input();
+    EXPECT_EQ(pad_state(0).axis, PAD_UP | PAD_RIGHT);
+}
+
+TEST_F(Input, JoysticksFromIndexTwoOnAreIgnored) {
+    for (int index : {2, 3, 255}) {
+        push_joy_button(index, 1, true);
+        push_joy_axis(index, 0, 32767);
+    }
+    poll_input();
+    EXPECT_EQ(pad_state(0).buttons | pad_state(0).axis | pad_state(1).buttons |
+                  pad_state(1).axis,
+              0u);
+}
+
+TEST_F(Input, SecondPadIsSeparateFromThePlayer) {
+    push_joy_button(1, 1, true);
+    push_joy_axis(1, 0, -32768);
+    poll_input();
+    EXPECT_EQ(pad_state(1).buttons, PAD_FIRE);
+    EXPECT_EQ(pad_state(1).axis, PAD_LEFT);
+    EXPECT_EQ(player_buttons(), 0u) << "the game reads pad 0 only";
+}
+
+TEST_F(Input, QuitKeysAndTheQuitEventRequestQuittingForOnePoll) {
+    for (int key : {SDLK_ESCAPE, SDLK_q}) {
+        push_key(key, true);
+        push_key(key, false);  // pressed and released within the same poll
+        poll_input();
+        EXPECT_EQ(quit_requested(), 1) << "key " << key;
+        EXPECT_EQ(player_buttons(), 0u);
+        poll_input();
+        EXPECT_EQ(quit_requested(), 0) << "the request lives for one poll";
+    }
+    push_quit();
+    poll_input();
+    EXPECT_EQ(quit_requested(), 1);
+    push_key(SDLK_q, false);  // a release alone asks nothing
+    poll_input();
+    EXPECT_EQ(quit_requested(), 0);
+}
+
+}  // namespace
