@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The two set-up commands of the README, for a fresh Debian 12 machine:
+#   tools/setup.sh play   installs what is missing, builds both programs and starts the game
+#   tools/setup.sh test   installs what is missing, builds everything and runs every test
+# Packages come from Debian through apt-get (with sudo when not run as root).
+set -euo pipefail
+
+mode=${1:-play}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
+play_packages=(x11-utils)
+test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
+               sox libsdl1.2-compat valgrind)
+
+install_missing() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+case "$mode" in
+play)
+    install_missing "${build_packages[@]}" "${play_packages[@]}"
+    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release \
+        -DMIZL_BUILD_TESTS=OFF -DMIZL_BUILD_BENCHMARKS=OFF
+    cmake --build "$root/build" -j "$jobs"
+    cmake --install "$root/build" --prefix "$root/build/stage" > /dev/null
+    exec "$root/build/stage/bin/mizlgroth"
+    ;;
+test)
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    # The plain build: every suite, the end-to-end runs on both SDL 1.2 libraries included.
+    cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build "$root/build-test" -j "$jobs"
+    ctest --test-dir "$root/build-test" -j "$jobs" --output-on-failure --timeout 1500
+    # The whole unit suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+    cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMIZL_SANITIZE=ON \
+        -DMIZL_BUILD_BENCHMARKS=OFF
+    cmake --build "$root/build-asan" -j "$jobs"
+    ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 1500 \
+        -L unit
+    ;;
+*)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac
