@@ -28,6 +28,8 @@ extern std::int32_t explosion_ticks;
 void formation_reset();
 int formation_tick();  // 1 when the alien stepped in this tick landed
 int count_live_aliens();
+// Rebuilds the live set and count from the slots, for code that edits `formation` by hand.
+void formation_recount();
 int formation_hit_test(std::int32_t x, std::int32_t y);  // 0, or the hit alien's kind + 1
 void formation_edge_test();
 void march_check();
