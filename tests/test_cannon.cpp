@@ -7,6 +7,7 @@
 #include "display/sprites.hpp"
 #include "play/bunkers.hpp"
 #include "play/cannon.hpp"
+#include "play/formation.hpp"
 #include "support/play_fixture.hpp"
 #include "support/test_support.hpp"
 
@@ -266,6 +267,51 @@ TEST_F(ShotFlight, AShotFiredDuringTheRestWaitsUndrawnAtItsStartRow) {
     }
     update_shots();
     EXPECT_TRUE(has_sprite(take_queue(), SPR_SHOT, 499, SCREEN_H - 33));
+}
+
+// The bottom row stands at SCREEN_H - 36 one descent before it lands; the shot's first test
+// row, SCREEN_H - 33, lies in its box.
+TEST_F(ShotFlight, HitsAnAlienRightAboveTheCannonForItsKindsPoints) {
+    const std::int32_t points[] = {0, 10, 20, 30};
+    for (int kind = 1; kind <= 3; ++kind) {
+        clear_field();
+        place_alien(0, 500, SCREEN_H - 36, kind);
+        fire_shot(500);
+        EXPECT_EQ(update_shots(), points[kind]) << "kind " << kind;
+        EXPECT_EQ(shot.active, 0);
+        EXPECT_EQ(shot_cooldown, 20);
+        EXPECT_EQ(explosion_ticks, 20);
+        EXPECT_EQ(count_sprites(take_queue(), SPR_SHOT), 0);
+    }
+}
+
+TEST_F(ShotFlight, BlockAndAlienAtOnePointAreBothHitAndTheAlienScores) {
+    bunkers_reset();
+    discard_queue();
+    const std::int32_t x = bunker_block_x(3, 1) + 2;
+    place_alien(0, x, SCREEN_H - 52, 2);  // its box meets the shot first at SCREEN_H - 45
+    fire_shot(x);
+    std::int32_t points = 0;
+    while (shot.active == 1) points += update_shots();
+    EXPECT_EQ(shot.y, SCREEN_H - 45);
+    EXPECT_EQ(points, 20);
+    EXPECT_EQ(bunker_blocks[BLOCKS_PER_ROW + 3 * 6 + 1].alive, 0);
+}
+
+TEST_F(ShotFlight, AfterAKillTheNextShotWaitsTwentyFramesAtTheCannon) {
+    place_alien(0, 500, SCREEN_H - 36, 1);
+    fire_shot(500);
+    ASSERT_EQ(update_shots(), 10);
+    discard_queue();
+
+    fire_shot(520);  // fired at once, in the frame after the kill
+    for (int frame = 1; frame <= 20; ++frame) {
+        update_shots();
+        EXPECT_EQ(count_sprites(take_queue(), SPR_SHOT), 0) << "frame " << frame;
+        EXPECT_EQ(shot.y, SHOT_START_Y);
+    }
+    update_shots();
+    EXPECT_TRUE(has_sprite(take_queue(), SPR_SHOT, 519, SCREEN_H - 33));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 void clear_field() {
     for (Alien& a : formation) a.kind = 0;
+    formation_recount();
     step_index = STEP_NONE;
     explosion_ticks = 0;
     for (BunkerBlock& b : bunker_blocks) b.alive = 0;
@@ -23,6 +24,14 @@ void clear_field() {
     release_all_input();
     fire_latch = 0;
     discard_queue();
+}
+
+void place_alien(int slot, int x, int y, int kind) {
+    formation[slot].x = static_cast<std::int16_t>(x);
+    formation[slot].y = static_cast<std::int16_t>(y);
+    formation[slot].kind = static_cast<std::int8_t>(kind);
+    formation_recount();
+    if (step_index == STEP_NONE) step_index = slot;
 }
 
 int count_sprites(const std::vector<DrawCommand>& queue, const std::uint8_t* pixels) {

@@ -10,6 +10,9 @@
 // at x 100 with the fire button released; the draw queue and the event queue empty.
 void clear_field();
 
+// Puts a live alien into a formation slot by hand (the live set follows).
+void place_alien(int slot, int x, int y, int kind);
+
 // Commands of `queue` that draw `pixels` (a sprite), or that fill with black.
 int count_sprites(const std::vector<DrawCommand>& queue, const std::uint8_t* pixels);
 bool has_sprite(const std::vector<DrawCommand>& queue, const std::uint8_t* pixels, int x, int y);
