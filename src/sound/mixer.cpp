@@ -1,14 +1,118 @@
-// Stand-in mixer until sound is built: no device, silent voices.
+// The four-voice mixer. The audio thread owns the mix buffers and the selector; the main thread
+// touches a voice only under SDL's audio lock, which SDL also holds around every callback.
 #include "sound/mixer.hpp"
 
-int audio_open() { return 1; }
-int audio_close() { return 0; }
-void start_sound(int, int) {}
-void stop_sound(int) {}
+#include <SDL.h>
+
+#include "sound/sound_catalog.hpp"
 
 SoundChannel channels[VOICE_COUNT];
 std::uint8_t mix_buffer[2][MIX_BLOCK];
 std::int32_t ready_selector = 0;
-void mixer_prime() {}
-void mix_next_block() {}
-void audio_callback(void*, std::uint8_t*, int) {}
+
+// Samples of the ready block already handed to the device. The device may ask for streams of
+// any length, so a block can be handed over across several callbacks, or several blocks in one.
+static std::int32_t ready_position = 0;
+
+static void mix_into(std::uint8_t* target) {
+    std::int32_t sums[MIX_BLOCK] = {};
+    bool any_active = false;
+    for (SoundChannel& voice : channels) {
+        if (voice.remaining <= 0) continue;
+        any_active = true;
+        for (std::int32_t i = 0; i < MIX_BLOCK; ++i) {
+            sums[i] += voice.data[voice.length - voice.remaining] - SILENCE;
+            voice.remaining -= 1;
+            if (voice.remaining < 1) {
+                if (voice.loop == 0) break;
+                voice.remaining = voice.length;
+            }
+        }
+    }
+    if (!any_active) {
+        for (std::int32_t i = 0; i < MIX_BLOCK; ++i) target[i] = SILENCE;
+        return;
+    }
+    for (std::int32_t i = 0; i < MIX_BLOCK; ++i) {
+        std::int32_t level = sums[i] + SILENCE;
+        if (level < 0) level = 0;
+        if (level > 255) level = 255;
+        target[i] = static_cast<std::uint8_t>(level);
+    }
+}
+
+void mix_next_block() { mix_into(mix_buffer[ready_selector]); }
+
+void mixer_prime() {
+    for (SoundChannel& voice : channels) {
+        voice.remaining = 0;
+        voice.loop = 0;
+    }
+    mix_into(mix_buffer[1]);
+    ready_selector = 0;
+    ready_position = 0;
+    mix_next_block();
+    SDL_PauseAudio(0);
+}
+
+// Each time the ready block runs out, the other buffer becomes the ready one and is mixed at
+// once, so whatever is mixed reaches the device right after the block that was playing: with
+// 2000-byte streams that is one callback later, and one block of latency stays.
+void audio_callback(void* userdata, std::uint8_t* stream, int len) {
+    (void)userdata;
+    while (len > 0) {
+        int count = MIX_BLOCK - ready_position;
+        if (count > len) count = len;
+        SDL_MixAudio(stream, mix_buffer[ready_selector] + ready_position,
+                     static_cast<Uint32>(count), SDL_MIX_MAXVOLUME);
+        stream += count;
+        len -= count;
+        ready_position += count;
+        if (ready_position == MIX_BLOCK) {
+            ready_selector = 1 - ready_selector;
+            ready_position = 0;
+            mix_next_block();
+        }
+    }
+}
+
+int audio_open() {
+    SDL_AudioSpec wanted = {};
+    wanted.freq = MIX_RATE;
+    wanted.format = AUDIO_U8;
+    wanted.channels = 1;
+    wanted.samples = MIX_BLOCK;
+    wanted.callback = audio_callback;
+    wanted.userdata = nullptr;
+    // No obtained spec: SDL converts to whatever the device wants and the callback keeps U8.
+    if (SDL_OpenAudio(&wanted, nullptr) < 0) return 1;
+    mixer_prime();
+    sound_catalog_bind();
+    return 0;
+}
+
+int audio_close() {
+    SDL_CloseAudio();
+    for (SoundChannel& voice : channels) {
+        voice.remaining = 0;
+        voice.loop = 0;
+    }
+    return 0;
+}
+
+void start_sound(int voice, int sound) {
+    SDL_LockAudio();
+    SoundChannel& channel = channels[voice];
+    channel.data = sound_table[sound].samples;
+    channel.remaining = play_length(sound_table[sound].stored_size);
+    channel.length = channel.remaining;
+    channel.loop = 0;
+    SDL_UnlockAudio();
+}
+
+void stop_sound(int voice) {
+    SDL_LockAudio();
+    channels[voice].remaining = 0;
+    channels[voice].loop = 0;
+    SDL_UnlockAudio();
+}
