@@ -431,9 +431,9 @@ void paint_banner() {
 void paint_face() {
     // Head with ears, outlined by dilation.
     layer_clear(mask, LOGO_W, LOGO_H, 0);
-    fill_ellipse(mask, 24, 31, 11.5, 12.5, 1);
-    fill_ellipse(mask, 12.5, 31, 2.5, 3.5, 1);
-    fill_ellipse(mask, 35.5, 31, 2.5, 3.5, 1);
+    fill_ellipse(mask, 24, 30.5, 11.5, 11.5, 1);
+    fill_ellipse(mask, 12.5, 30, 2.5, 3.5, 1);
+    fill_ellipse(mask, 35.5, 30, 2.5, 3.5, 1);
     dilate(mask, grown, 1);
     paint(logo, grown, BLACK);
     paint(logo, mask, WHITE);
@@ -446,20 +446,33 @@ void paint_face() {
             if (get(mask, x, y) && get(logo, x, y) == WHITE) put(logo, x, y, LOGO_GREY);
 
     // Eyes: black ovals with a white glint, looking to the right at the name.
-    fill_ellipse(logo, 19.5, 28.5, 2, 3, BLACK);
-    fill_ellipse(logo, 28.5, 28.5, 2, 3, BLACK);
-    put(logo, 20, 27, WHITE);
-    put(logo, 29, 27, WHITE);
+    fill_ellipse(logo, 19.5, 27.5, 2, 3, BLACK);
+    fill_ellipse(logo, 28.5, 27.5, 2, 3, BLACK);
+    put(logo, 20, 26, WHITE);
+    put(logo, 29, 26, WHITE);
 
     // A round nose and a wide grin.
     layer_clear(mask, LOGO_W, LOGO_H, 0);
-    fill_ellipse(mask, 24.5, 33, 2.5, 2, 1);
+    fill_ellipse(mask, 24.5, 32, 2.5, 2, 1);
     dilate(mask, grown, 1);
     paint(logo, grown, BLACK);
     paint(logo, mask, LOGO_GREY);
-    stroke_arc(logo, 24, 34, 7, 5.5, 200, 340, 0.8, BLACK);
-    fill_capsule(logo, 16.5, 35, 17.5, 36.5, 0.7, 0.7, BLACK);
-    fill_capsule(logo, 31.5, 35, 30.5, 36.5, 0.7, 0.7, BLACK);
+    // An open grin with a grey tongue, dimples at its corners.
+    layer_clear(mask, LOGO_W, LOGO_H, 0);
+    fill_ellipse(mask, 24, 35, 6.5, 4.2, 1);
+    for (int y = 0; y <= 35; ++y)
+        for (int x = 0; x < LOGO_W; ++x) put(mask, x, y, 0);
+    paint(logo, mask, BLACK);
+    fill_ellipse(logo, 24.5, 37.6, 3, 1.1, LOGO_GREY);
+    put(logo, 16, 35, BLACK);
+    put(logo, 32, 35, BLACK);
+    // The inner curl of each ear.
+    put(logo, 12, 29, BLACK);
+    put(logo, 12, 30, BLACK);
+    put(logo, 13, 31, BLACK);
+    put(logo, 36, 29, BLACK);
+    put(logo, 36, 30, BLACK);
+    put(logo, 35, 31, BLACK);
 
     // The hat: a wide brim and a tall crown with a grey band.
     layer_clear(mask, LOGO_W, LOGO_H, 0);
@@ -477,16 +490,16 @@ void paint_face() {
 void paint_studio_name() {
     Pen pen{};
     pen.target = &mask;
-    pen.sx = 0.95;
-    pen.sy = 1.95;
+    pen.sx = 1.15;
+    pen.sy = 2.2;
     pen.slant = 0.12;
-    pen.radius = 2.3;
-    pen.wobble = 0.55;
+    pen.radius = 2.1;
+    pen.wobble = 0.5;
     pen.seed = 3;
-    const double gap = -0.5;
+    const double gap = 0.8;
     const double tilts[] = {-0.06, 0.05, -0.04, 0.06, -0.05};
-    pen.ox = 47;
-    pen.oy = 8;
+    pen.ox = 44;
+    pen.oy = 7;
     layer_clear(mask, LOGO_W, LOGO_H, 0);
     pen_word(pen, STUDIO_NAME, gap, tilts);
     paint(logo, mask, LOGO_GREY, 2, 2);
@@ -494,18 +507,18 @@ void paint_studio_name() {
 }
 
 void paint_column() {
-    const int centre = 140;
+    const int centre = 141;
     int y = 9;
     for (const char* word : STUDIO_COLUMN) {
-        const int w = bitmap_text_width(MEDIUM_FONT, word, 1);
-        bitmap_text(logo, MEDIUM_FONT, word, centre - w / 2, y, 1, BLACK);
+        const int w = bitmap_text_width(MEDIUM_FONT, word, 0);
+        bitmap_text(logo, MEDIUM_FONT, word, centre - w / 2, y, 0, BLACK);
         y += 10;
     }
 }
 
 void paint_footer() {
     const int w = bitmap_text_width(SMALL_FONT, LOGO_FOOTER, 0);
-    bitmap_text(logo, SMALL_FONT, LOGO_FOOTER, (BANNER_R + 1 - w) / 2, 45, 0, BLACK);
+    bitmap_text(logo, SMALL_FONT, LOGO_FOOTER, (BANNER_R + 1 - w) / 2, 46, 0, BLACK);
 }
 
 void paint_logo() {
@@ -531,38 +544,96 @@ Layer letters;
 
 constexpr double BODY_CX = (ART_LEFT + ART_RIGHT) / 2.0;
 constexpr double BODY_RX = (ART_RIGHT - ART_LEFT) / 2.0;
-constexpr double BODY_RY = 57;
-constexpr double BODY_CY = ART_TOP + BODY_RY;
+constexpr double BODY_TOP = ART_TOP + 6;  // the horns rise above the body to the frame's top
+constexpr double BODY_RY = 62;
+constexpr double BODY_CY = BODY_TOP + BODY_RY;
+constexpr double FANG_SPREAD = 98;  // from the body's middle to each fang's root
 
-void paint_fang(double side) {
-    // side -1 for the left fang, +1 for the right; each curves a little inwards at its tip.
-    const double root = BODY_CX + side * 80;
-    const double xs[] = {root - side * 9, root + side * 9, root + side * 3, root - side * 1,
-                         root - side * 4};
-    const double ys[] = {110, 110, 140, ART_BOTTOM + 0.5, 140};
-    layer_clear(mask, TITLE_W, TITLE_H, 0);
-    fill_polygon(mask, xs, ys, 5, 1);
+// Paints the mask's shape white with a black rim, and grey where it turns away from the light.
+void paint_ivory(int shade_dx, int shade_dy) {
     dilate(mask, grown, 1);
     paint(title, grown, BLACK);
     paint(title, mask, WHITE);
-    // A grey edge on the inner side makes the fang round.
     for (int y = 0; y < TITLE_H; ++y)
         for (int x = 0; x < TITLE_W; ++x)
-            if (get(mask, x, y) && !get(mask, x + static_cast<int>(side) * 2, y))
+            if (get(mask, x, y) && !get(mask, x + shade_dx, y + shade_dy))
                 put(title, x, y, TITLE_GREY);
 }
 
+bool in_ellipse(double x, double y, double cx, double cy, double rx, double ry) {
+    const double u = (x - cx) / rx;
+    const double v = (y - cy) / ry;
+    return u * u + v * v <= 1.0;
+}
+
+// The upper lip is the body above the grin; the grin is a crescent inside the lower rim.
+bool in_upper_lip(int x, int y) {
+    return in_ellipse(x, y, BODY_CX, BODY_CY - 14, BODY_RX - 5, BODY_RY - 3);
+}
+
+bool in_grin(int x, int y) {
+    return y > BODY_CY && !in_upper_lip(x, y) &&
+           in_ellipse(x, y, BODY_CX, BODY_CY, BODY_RX - 6, BODY_RY - 6);
+}
+
+void paint_fang(int side) {
+    // side -1 for the left fang, +1 for the right; each bends inwards towards its tip.
+    const double root = BODY_CX + side * FANG_SPREAD;
+    const double xs[] = {root - side * 11, root + side * 10, root + side * 6, root - side * 2,
+                         root - side * 7};
+    const double ys[] = {88, 88, 138, ART_BOTTOM + 0.5, 138};
+    layer_clear(mask, TITLE_W, TITLE_H, 0);
+    fill_polygon(mask, xs, ys, 5, 1);
+    // Its root sits behind the upper lip.
+    for (int y = 0; y < TITLE_H; ++y)
+        for (int x = 0; x < TITLE_W; ++x)
+            if (in_upper_lip(x, y)) put(mask, x, y, 0);
+    paint_ivory(side * 3, 0);
+}
+
+void paint_horn(int side) {
+    const double root = BODY_CX + side * 52;
+    const double xs[] = {root - side * 10, root + side * 9, root + side * 16};
+    const double ys[] = {BODY_TOP + 14, BODY_TOP + 10, ART_TOP + 0.5};
+    layer_clear(mask, TITLE_W, TITLE_H, 0);
+    fill_polygon(mask, xs, ys, 3, 1);
+    paint_ivory(-side * 2, 1);
+}
+
 void paint_creature() {
-    fill_ellipse(title, BODY_CX, BODY_CY, BODY_RX, BODY_RY, TITLE_GREY);
-    // Angry eyes peeking over the title.
+    paint_horn(-1);
+    paint_horn(1);
+    // The half pixel keeps single-pixel nubs off the ends of the axes.
+    fill_ellipse(title, BODY_CX, BODY_CY, BODY_RX + 0.5, BODY_RY + 0.5, TITLE_GREY);
+    // A sheen along the upper left, and a few scales drawn as small dark arcs.
+    stroke_arc(title, BODY_CX, BODY_CY, BODY_RX - 7, BODY_RY - 6, 118, 162, 1.6, WHITE);
+    const double scales[][2] = {{60, 88}, {70, 74}, {82, 98}, {262, 88}, {252, 74},
+                                {240, 98}, {96, 62}, {226, 62}, {161, 31}, {124, 34}, {198, 34}};
+    for (const auto& sc : scales) stroke_arc(title, sc[0], sc[1], 3.5, 2.5, 200, 340, 0.7, BLACK);
+    // Angry eyes glaring over the title.
     for (int side = -1; side <= 1; side += 2) {
         const double ex = BODY_CX + side * 30;
-        fill_ellipse(title, ex, 34, 12, 7, BLACK);
-        fill_ellipse(title, ex, 35, 10, 5, WHITE);
-        fill_ellipse(title, ex - side * 3, 35.5, 3.5, 4, BLACK);
-        fill_capsule(title, ex - side * 13, 25, ex + side * 11, 30, 1.5, 1.5, BLACK);
+        fill_ellipse(title, ex, 41, 13, 7.5, BLACK);
+        fill_ellipse(title, ex, 42, 11, 5.5, WHITE);
+        fill_ellipse(title, ex - side * 4, 42.5, 4, 4.5, BLACK);
+        put(title, static_cast<int>(ex) - side * 5, 41, WHITE);
+        fill_capsule(title, ex - side * 14, 31, ex + side * 12, 36.5, 1.8, 1.8, BLACK);
     }
-    stroke_arc(title, BODY_CX, 60, 95, 56, 205, 335, 1.5, BLACK);
+    // The mouth: a grin along the lower rim, with a fang hanging from each corner.
+    layer_clear(mask, TITLE_W, TITLE_H, 0);
+    for (int y = 0; y < TITLE_H; ++y)
+        for (int x = 0; x < TITLE_W; ++x)
+            if (in_grin(x, y)) put(mask, x, y, 1);
+    paint(title, mask, BLACK);
+    // A row of small teeth rising from the lower jaw between the fangs.
+    for (int i = -6; i <= 6; ++i) {
+        const double tx = BODY_CX + i * 14;
+        int jaw = TITLE_H - 1;
+        while (jaw > 0 && !in_grin(static_cast<int>(tx), jaw)) --jaw;
+        const double xs[] = {tx - 4.5, tx + 4.5, tx};
+        const double ys[] = {jaw + 1.0, jaw + 1.0, jaw - 7.0};
+        fill_polygon(title, xs, ys, 3, WHITE);
+    }
     paint_fang(-1);
     paint_fang(1);
 }
@@ -570,14 +641,14 @@ void paint_creature() {
 void paint_title_words() {
     Pen pen{};
     pen.target = &letters;
-    pen.sx = 2.55;
-    pen.sy = 2.45;
+    pen.sx = 2.3;
+    pen.sy = 2.05;
     pen.slant = 0;
     pen.radius = 4.5;
     layer_clear(letters, TITLE_W, TITLE_H, 0);
-    const double gap = 5;
+    const double gap = 2;  // close enough for the outlines to merge into one block
     const char* lines[] = {"MIZL-", "GROTH"};
-    const double tops[] = {46, 90};
+    const double tops[] = {56, 97};
     for (int i = 0; i < 2; ++i) {
         pen.ox = BODY_CX - word_width(pen, lines[i], gap) / 2;
         pen.oy = tops[i];
