@@ -8,6 +8,8 @@
 #include "play/bunkers.hpp"
 #include "play/cannon.hpp"
 #include "play/formation.hpp"
+#include "play/saucer.hpp"
+#include "sound/sound_catalog.hpp"
 #include "support/play_fixture.hpp"
 #include "support/test_support.hpp"
 
@@ -85,6 +87,7 @@ TEST_F(Cannon, FiresOncePerPressFromItsCentreAfterTheMove) {
     EXPECT_EQ(shot.active, 1);
     EXPECT_EQ(shot.x, 101 + 6);
     EXPECT_EQ(shot.y, SHOT_START_Y);
+    EXPECT_TRUE(voice_started(0, SND_SHOT));
 
     shot.active = 0;  // the shot is gone, but the button is still held
     cannon_update();
@@ -278,6 +281,7 @@ TEST_F(ShotFlight, HitsAnAlienRightAboveTheCannonForItsKindsPoints) {
         place_alien(0, 500, SCREEN_H - 36, kind);
         fire_shot(500);
         EXPECT_EQ(update_shots(), points[kind]) << "kind " << kind;
+        EXPECT_TRUE(voice_started(1, SND_ALIEN_HIT));
         EXPECT_EQ(shot.active, 0);
         EXPECT_EQ(shot_cooldown, 20);
         EXPECT_EQ(explosion_ticks, 20);

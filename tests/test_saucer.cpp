@@ -1,10 +1,13 @@
 // The saucer: its waits, passes, hit box, explosion and what a hit pays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "build_profile.hpp"
 #include "display/sprites.hpp"
 #include "play/cannon.hpp"
 #include "play/saucer.hpp"
+#include "sound/sound_catalog.hpp"
 #include "support/play_fixture.hpp"
 #include "support/test_support.hpp"
 
@@ -48,7 +51,9 @@ TEST_F(Saucer, FirstPassBegins240FramesAfterResetWhateverTheLastGameLeft) {
         saucer_update();  // the pass begins and makes its first step in the same update
         EXPECT_EQ(saucer.saucer_travel, SAUCER_PASS_STEPS - 1);
         EXPECT_EQ(saucer.saucer_x, SAUCER_RIGHTWARD_START_X + 1);
-        EXPECT_TRUE(has_fill(take_queue(), 0, 16, 16, 8));
+        const auto q = take_queue();
+        EXPECT_TRUE(has_fill(q, 0, 16, 16, 8));
+        EXPECT_TRUE(has_sprite(q, SPR_SAUCER_A, 1, 16));
     }
 }
 
@@ -104,26 +109,39 @@ TEST_F(Saucer, DirectionFollowsTheParityOfShotsFiredWhenThePassBegins) {
     }
 }
 
-// A whole pass keeps the saucer between column 1 and SCREEN_W - 82, left of the divider.
-TEST_F(Saucer, APassCrossesTheFieldAndEndsParked) {
+// A whole pass keeps the saucer between column 1 and SCREEN_W - 82, left of the divider; its
+// poses change every 4 steps, and it hums every 25 steps from the fifth on.
+TEST_F(Saucer, APassCrossesTheFieldHummingAndEndsParked) {
     for (std::int32_t fired : {0, 1}) {
         shots_fired = fired;
         saucer = SaucerState{SAUCER_PARKED_X, 1, 0, 0, 0, 0};
-        int steps = 0;
+        int steps = 0, hums = 0, first_hum = 0, pose_changes = 0;
         std::int32_t least = SCREEN_W, greatest = -1;
+        const std::uint8_t* last_pose = nullptr;
         do {
+            clear_voices();
             saucer_update();
             steps += 1;
-            if (saucer.saucer_travel > 0) {
-                least = std::min(least, saucer.saucer_x - 8);
-                greatest = std::max(greatest, saucer.saucer_x + 7);
+            if (voice_started(3, SND_SAUCER)) {
+                hums += 1;
+                if (first_hum == 0) first_hum = steps;
+            }
+            for (const DrawCommand& c : take_queue()) {
+                if (c.pixels == nullptr) continue;
+                least = std::min<std::int32_t>(least, c.x);
+                greatest = std::max<std::int32_t>(greatest, c.x + c.w - 1);
+                ASSERT_EQ(c.y, 16);
+                if (last_pose != nullptr && c.pixels != last_pose) pose_changes += 1;
+                last_pose = c.pixels;
             }
         } while (saucer.saucer_travel > 0);
-        discard_queue();
         EXPECT_EQ(steps, SAUCER_PASS_STEPS);
         EXPECT_EQ(least, 1);
         EXPECT_EQ(greatest, SCREEN_W - 82);
         EXPECT_EQ(saucer.saucer_x, SAUCER_PARKED_X);
+        EXPECT_EQ(hums, SAUCER_PASS_STEPS / 25);  // 96 in wqhd, 72 in hd
+        EXPECT_EQ(first_hum, 5);
+        EXPECT_EQ(pose_changes, (SAUCER_PASS_STEPS - 2) / 4);
     }
 }
 
@@ -153,7 +171,9 @@ TEST_F(Saucer, ExplodesNinetyFramesThenWaitsAndNeverResumesThePass) {
     flying_at(600);
     ASSERT_EQ(saucer_hit_test(600, 20), 1);
     EXPECT_EQ(saucer.saucer_explosion, 90);
-    EXPECT_TRUE(has_sprite(take_queue(), SPR_EXPLOSION, 596, 16));
+    const auto hit = take_queue();
+    EXPECT_TRUE(has_fill(hit, 592, 16, 16, 8));
+    EXPECT_TRUE(has_sprite(hit, SPR_EXPLOSION, 596, 16));
     EXPECT_EQ(saucer_hit_test(600, 20), 0);  // an exploding saucer cannot be hit again
 
     for (int frame = 1; frame < 90; ++frame) saucer_update();
@@ -180,6 +200,7 @@ TEST_F(Saucer, AHitPaysByTheShotsFiredIncludingTheHittingOne) {
         std::int32_t points = 0;
         while (shot.active == 1) points += update_shots();
         EXPECT_EQ(points, pays[n - 1]) << "shot " << n;
+        EXPECT_TRUE(voice_started(3, SND_SAUCER_HIT));
         EXPECT_EQ(shot.y, 23);  // the first of its two moves through the saucer's rows
         EXPECT_EQ(saucer.saucer_explosion, 90);
     }

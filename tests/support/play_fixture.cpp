@@ -5,6 +5,8 @@
 #include "play/cannon.hpp"
 #include "play/formation.hpp"
 #include "play/saucer.hpp"
+#include "sound/mixer.hpp"
+#include "sound/sound_catalog.hpp"
 #include "support/test_support.hpp"
 
 void clear_field() {
@@ -24,6 +26,19 @@ void clear_field() {
     release_all_input();
     fire_latch = 0;
     discard_queue();
+    clear_voices();
+}
+
+void clear_voices() {
+    sound_catalog_bind();
+    for (int v = 0; v < VOICE_COUNT; ++v) {
+        stop_sound(v);
+        channels[v].data = nullptr;
+    }
+}
+
+bool voice_started(int voice, int sound) {
+    return channels[voice].data == sound_table[sound].samples && channels[voice].remaining > 0;
 }
 
 void place_alien(int slot, int x, int y, int kind) {
