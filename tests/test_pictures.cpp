@@ -36,7 +36,8 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
     if (!f) return bytes;
     std::uint8_t buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
     return bytes;
 }
@@ -77,7 +78,8 @@ TEST(Pictures, CompiledArraysMatchTheirPgmFiles) {
     for (const Picture& pic : PICTURES) {
         const std::string path = std::string(MIZL_SOURCE_DIR) + "/assets/pictures/" + pic.file;
         const std::vector<std::uint8_t> bytes = read_file(path);
-        const std::string header = "P5\n" + std::to_string(pic.w) + " " + std::to_string(pic.h) + "\n255\n";
+        const std::string header =
+            "P5\n" + std::to_string(pic.w) + " " + std::to_string(pic.h) + "\n255\n";
         ASSERT_EQ(bytes.size(), header.size() + static_cast<std::size_t>(pic.w * pic.h)) << path;
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header) << path;
         const std::vector<std::uint8_t> body(bytes.begin() + header.size(), bytes.end());

@@ -610,14 +610,25 @@ void paint_creature() {
     const double scales[][2] = {{60, 88}, {70, 74}, {82, 98}, {262, 88}, {252, 74},
                                 {240, 98}, {96, 62}, {226, 62}, {161, 31}, {124, 34}, {198, 34}};
     for (const auto& sc : scales) stroke_arc(title, sc[0], sc[1], 3.5, 2.5, 200, 340, 0.7, BLACK);
-    // Angry eyes glaring over the title.
+    // Angry eyes glaring over the title: each brow runs down towards the middle and cuts off
+    // the top of its eye.
     for (int side = -1; side <= 1; side += 2) {
         const double ex = BODY_CX + side * 30;
-        fill_ellipse(title, ex, 41, 13, 7.5, BLACK);
-        fill_ellipse(title, ex, 42, 11, 5.5, WHITE);
-        fill_ellipse(title, ex - side * 4, 42.5, 4, 4.5, BLACK);
-        put(title, static_cast<int>(ex) - side * 5, 41, WHITE);
-        fill_capsule(title, ex - side * 14, 31, ex + side * 12, 36.5, 1.8, 1.8, BLACK);
+        const double inner_x = ex - side * 14;
+        const double outer_x = ex + side * 14;
+        const double inner_y = 38;
+        const double outer_y = 31;
+        fill_ellipse(title, ex, 42, 13, 7.5, BLACK);
+        fill_ellipse(title, ex, 43, 11, 5.5, WHITE);
+        fill_ellipse(title, ex - side * 3, 44, 4, 4.5, BLACK);
+        put(title, static_cast<int>(ex) - side * 4, 42, WHITE);
+        for (int y = 30; y <= 50; ++y)
+            for (int x = static_cast<int>(ex) - 14; x <= static_cast<int>(ex) + 14; ++x) {
+                const double along = (x - inner_x) / (outer_x - inner_x);
+                const double brow_y = inner_y + (outer_y - inner_y) * along;
+                if (y < brow_y && in_ellipse(x, y, ex, 42, 13.5, 8)) put(title, x, y, TITLE_GREY);
+            }
+        fill_capsule(title, inner_x, inner_y, outer_x, outer_y, 2, 1.4, BLACK);
     }
     // The mouth: a grin along the lower rim, with a fang hanging from each corner.
     layer_clear(mask, TITLE_W, TITLE_H, 0);
