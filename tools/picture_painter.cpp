@@ -377,19 +377,19 @@ const BitmapGlyph* find_glyph(const BitmapGlyph (&font)[N], char c) {
 
 int glyph_width(const BitmapGlyph* g) { return g ? static_cast<int>(std::strlen(g->rows[0])) : 0; }
 
-// Width in pixels of a bitmap text, one blank column between glyphs, bold adds one per glyph.
+// Width in pixels of a bitmap text, one blank column between glyphs.
 template <int N>
-int bitmap_text_width(const BitmapGlyph (&font)[N], const char* s, int bold) {
+int bitmap_text_width(const BitmapGlyph (&font)[N], const char* s) {
     int w = 0;
     for (const char* c = s; *c; ++c) {
-        w += glyph_width(find_glyph(font, *c)) + bold;
+        w += glyph_width(find_glyph(font, *c));
         if (c[1]) w += 1;
     }
     return w;
 }
 
 template <int N>
-void bitmap_text(Layer& l, const BitmapGlyph (&font)[N], const char* s, int x, int y, int bold,
+void bitmap_text(Layer& l, const BitmapGlyph (&font)[N], const char* s, int x, int y,
                  std::uint8_t value) {
     for (const char* c = s; *c; ++c) {
         const BitmapGlyph* g = find_glyph(font, *c);
@@ -397,9 +397,8 @@ void bitmap_text(Layer& l, const BitmapGlyph (&font)[N], const char* s, int x, i
         const int w = glyph_width(g);
         for (int row = 0; row < 7 && g->rows[row]; ++row)
             for (int col = 0; col < w; ++col)
-                if (g->rows[row][col] == '#')
-                    for (int b = 0; b <= bold; ++b) put(l, x + col + b, y + row, value);
-        x += w + bold + 1;
+                if (g->rows[row][col] == '#') put(l, x + col, y + row, value);
+        x += w + 1;
     }
 }
 
@@ -445,13 +444,13 @@ void paint_face() {
         for (int x = 0; x < LOGO_W; ++x)
             if (get(mask, x, y) && get(logo, x, y) == WHITE) put(logo, x, y, LOGO_GREY);
 
-    // Eyes: black ovals with a white glint, looking to the right at the name.
+    // Eyes: black ovals, each with a white glint.
     fill_ellipse(logo, 19.5, 27.5, 2, 3, BLACK);
     fill_ellipse(logo, 28.5, 27.5, 2, 3, BLACK);
     put(logo, 20, 26, WHITE);
     put(logo, 29, 26, WHITE);
 
-    // A round nose and a wide grin.
+    // A round grey nose.
     layer_clear(mask, LOGO_W, LOGO_H, 0);
     fill_ellipse(mask, 24.5, 32, 2.5, 2, 1);
     dilate(mask, grown, 1);
@@ -510,15 +509,15 @@ void paint_column() {
     const int centre = 141;
     int y = 9;
     for (const char* word : STUDIO_COLUMN) {
-        const int w = bitmap_text_width(MEDIUM_FONT, word, 0);
-        bitmap_text(logo, MEDIUM_FONT, word, centre - w / 2, y, 0, BLACK);
+        const int w = bitmap_text_width(MEDIUM_FONT, word);
+        bitmap_text(logo, MEDIUM_FONT, word, centre - w / 2, y, BLACK);
         y += 10;
     }
 }
 
 void paint_footer() {
-    const int w = bitmap_text_width(SMALL_FONT, LOGO_FOOTER, 0);
-    bitmap_text(logo, SMALL_FONT, LOGO_FOOTER, (BANNER_R + 1 - w) / 2, 46, 0, BLACK);
+    const int w = bitmap_text_width(SMALL_FONT, LOGO_FOOTER);
+    bitmap_text(logo, SMALL_FONT, LOGO_FOOTER, (BANNER_R + 1 - w) / 2, 46, BLACK);
 }
 
 void paint_logo() {
