@@ -9,7 +9,6 @@ add_custom_target(pictures
 
 # The committed pictures must be exactly what the painter paints.
 if(MIZL_BUILD_TESTS)
-  enable_testing()
   add_test(NAME pictures_reproduce
     COMMAND picture_painter --check ${PROJECT_SOURCE_DIR}/assets/pictures)
   set_tests_properties(pictures_reproduce PROPERTIES LABELS "assets")
