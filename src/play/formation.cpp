@@ -2,10 +2,10 @@
 //
 // Sections: live set | reset | tick | edge test | march | hit test
 //
-// Beside the slots the module keeps the set of live slots as a bit table and their number.
-// The walk, the edge test and the hit test skip empty slots by whole words, and the live count,
-// asked after every step, is a read: with one alien left a tick would otherwise walk every
-// slot twice (the scan and the edge test).
+// Beside the slots the module keeps the set of live slots, as a bit table with a summary bit
+// per word, and their number. The walk, the edge test and the hit test skip empty stretches a
+// word at a time, and the live count, asked after every step, is a read: with one alien left
+// a tick would otherwise walk every slot twice (the scan and the edge test).
 #include "play/formation.hpp"
 
 #include <bit>
@@ -29,7 +29,9 @@ std::int32_t hit_slot;
 std::int32_t explosion_ticks;
 
 constexpr int LIVE_WORDS = (FORMATION_SIZE + 63) / 64;
+constexpr int SUMMARY_WORDS = (LIVE_WORDS + 63) / 64;
 static std::uint64_t live_bits[LIVE_WORDS];
+static std::uint64_t live_summary[SUMMARY_WORDS];  // bit w: live_bits[w] has a live slot
 static int live_count;
 
 constexpr int EXPLOSION_TICKS = 20;
@@ -44,39 +46,69 @@ constexpr int KIND_POSE_A[4] = {0, 1, 4, 7};
 
 // ---- live set ------------------------------------------------------------------------------
 
+constexpr std::uint64_t from_bit(int bit) { return ~std::uint64_t{0} << bit; }
+
 static void mark_dead(int slot) {
+    const int word = slot / 64;
     const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
-    if (live_bits[slot / 64] & bit) {
-        live_bits[slot / 64] &= ~bit;
+    if (live_bits[word] & bit) {
+        live_bits[word] &= ~bit;
         live_count -= 1;
+        if (live_bits[word] == 0) live_summary[word / 64] &= ~(std::uint64_t{1} << (word % 64));
     }
 }
 
-// The first live slot at or after `from`, or FORMATION_SIZE. A slot whose kind was cleared
-// behind the module's back leaves the set here.
-static int next_live(int from) {
-    while (from < FORMATION_SIZE) {
-        int word = from / 64;
-        std::uint64_t bits = live_bits[word] & (~std::uint64_t{0} << (from % 64));
-        while (bits == 0) {
-            word += 1;
-            if (word == LIVE_WORDS) return FORMATION_SIZE;
-            bits = live_bits[word];
-        }
-        const int slot = word * 64 + std::countr_zero(bits);
-        if (formation[slot].kind != 0) return slot;
-        mark_dead(slot);
-        from = slot + 1;
+// The first word at or after `word` that holds a live slot, or LIVE_WORDS.
+static int next_live_word(int word) {
+    int s = word / 64;
+    if (s >= SUMMARY_WORDS) return LIVE_WORDS;
+    std::uint64_t bits = live_summary[s] & from_bit(word % 64);
+    while (bits == 0) {
+        s += 1;
+        if (s == SUMMARY_WORDS) return LIVE_WORDS;
+        bits = live_summary[s];
     }
-    return FORMATION_SIZE;
+    return s * 64 + std::countr_zero(bits);
+}
+
+// Calls visit(slot) for each live slot from `from` on, in slot order, until it returns true;
+// that slot, or FORMATION_SIZE. A slot whose kind was cleared behind the module's back leaves
+// the set on the way.
+template <typename Visit>
+static int find_live(int from, Visit visit) {
+    if (from >= FORMATION_SIZE) return FORMATION_SIZE;
+    int word = from / 64;
+    std::uint64_t bits = live_bits[word] & from_bit(from % 64);
+    for (;;) {
+        while (bits != 0) {
+            const int slot = word * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+            if (formation[slot].kind == 0) {
+                mark_dead(slot);
+            } else if (visit(slot)) {
+                return slot;
+            }
+        }
+        word = next_live_word(word + 1);
+        if (word == LIVE_WORDS) return FORMATION_SIZE;
+        bits = live_bits[word];
+    }
+}
+
+// The first live slot at or after `from`, or FORMATION_SIZE.
+static int next_live(int from) {
+    return find_live(from, [](int) { return true; });
 }
 
 void formation_recount() {
     live_count = 0;
-    for (int w = 0; w < LIVE_WORDS; ++w) live_bits[w] = 0;
+    for (std::uint64_t& w : live_bits) w = 0;
+    for (std::uint64_t& w : live_summary) w = 0;
     for (int slot = 0; slot < FORMATION_SIZE; ++slot) {
         if (formation[slot].kind != 0) {
-            live_bits[slot / 64] |= std::uint64_t{1} << (slot % 64);
+            const int word = slot / 64;
+            live_bits[word] |= std::uint64_t{1} << (slot % 64);
+            live_summary[word / 64] |= std::uint64_t{1} << (word % 64);
             live_count += 1;
         }
     }
@@ -195,11 +227,12 @@ int formation_tick() {
 void formation_edge_test() {
     int least = -1;
     int greatest = -1;
-    for (int slot = next_live(0); slot < FORMATION_SIZE; slot = next_live(slot + 1)) {
+    find_live(0, [&](int slot) {
         const int x = formation[slot].x;
         if (least == -1 || x < least) least = x;
-        if (greatest == -1 || x > greatest) greatest = x;
-    }
+        if (x > greatest) greatest = x;
+        return false;
+    });
     if (formation_dir & DIR_LEFT) {
         if (least < LEFT_TURN_X) {  // also when no alien is left (least stays -1)
             formation_dir = DIR_DOWN;
@@ -230,14 +263,15 @@ int formation_hit_test(std::int32_t x, std::int32_t y) {
     if (lowest_top + 8 <= y) {
         return 0;
     }
-    for (int slot = first; slot < FORMATION_SIZE; slot = next_live(slot + 1)) {
+    const int hit = find_live(first, [&](int slot) {
         const Alien& alien = formation[slot];
         const int half_w = KIND_HALF_W[alien.kind];
-        if (alien.y <= y && y <= alien.y + 8 && alien.x - half_w <= x && x < alien.x + half_w) {
-            hit_slot = slot;
-            explosion_ticks = EXPLOSION_TICKS;
-            return alien.kind + 1;
-        }
+        return alien.y <= y && y <= alien.y + 8 && alien.x - half_w <= x && x < alien.x + half_w;
+    });
+    if (hit < FORMATION_SIZE) {
+        hit_slot = hit;
+        explosion_ticks = EXPLOSION_TICKS;
+        return formation[hit].kind + 1;
     }
     return 0;
 }
