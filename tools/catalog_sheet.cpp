@@ -82,7 +82,7 @@ const Entry PICTURES[] = {ENTRY(PIC_LOGO), ENTRY(PIC_TITLE)};
 
 // Returns the y below the section.
 int draw_sprites(int y) {
-    constexpr int columns = 4;
+    constexpr int columns = 3;
     constexpr int cell_w = (SHEET_W - 2 * MARGIN) / columns;
     constexpr int cell_h = 8 * ART_SCALE + 8 + 16 + 20;
     int n = 0;
