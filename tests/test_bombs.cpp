@@ -13,6 +13,8 @@
 #include "play/formation.hpp"
 #include "support/queue_text.hpp"
 #include "support/test_support.hpp"
+#include "support/voice_check.hpp"
+#include "sound/sound_catalog.hpp"
 
 namespace {
 
@@ -221,6 +223,7 @@ TEST_F(Bombs, CannonRowAndEndOfFall) {
         SetUp();
         respawn_timer = c.respawn;
         player_explosion_timer = c.exploding;
+        voices_clear();
         const int x = player_x + c.dx;
         put_bomb(9, x, c.y_after - 3, 2, 0);
         std::vector<std::string> expected = {fill_text(x - 1, c.y_after - 3, 3, 8, 0)};
@@ -230,6 +233,7 @@ TEST_F(Bombs, CannonRowAndEndOfFall) {
         update_bombs();
         EXPECT_EQ(take_queue_text(), expected) << c.what;
         EXPECT_EQ(player_explosion_timer, c.hit ? 90 : c.exploding) << c.what;
+        EXPECT_EQ(sound_on(0), c.hit ? SND_PLAYER_HIT : -1) << c.what;
         EXPECT_EQ(bombs[9].kind, c.drawn ? 2 : 0) << c.what;
     }
 }

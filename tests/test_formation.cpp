@@ -12,6 +12,8 @@
 #include "play/formation.hpp"
 #include "support/queue_text.hpp"
 #include "support/test_support.hpp"
+#include "support/voice_check.hpp"
+#include "sound/sound_catalog.hpp"
 
 namespace {
 
@@ -263,28 +265,34 @@ TEST_F(Formation, MarchPlaysNotesInOrderAtLeast25TicksApart) {
     std::vector<int> notes;
     for (int tick = 1; tick <= 200; ++tick) {
         const int note = march_index;
+        voices_clear();
         formation_tick();
         discard_queue();
         if (march_index != note) {
-            notes.push_back(note);
+            notes.push_back(sound_on(2));
             EXPECT_EQ(tick - last_note_tick, 25) << "note " << notes.size();
             EXPECT_EQ(march_ticks, 0);
             last_note_tick = tick;
         }
     }
-    EXPECT_EQ(notes, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3}));
+    EXPECT_EQ(notes, (std::vector<int>{SND_MARCH_1, SND_MARCH_2, SND_MARCH_3, SND_MARCH_4,
+                                       SND_MARCH_1, SND_MARCH_2, SND_MARCH_3, SND_MARCH_4}));
 
     for (int tick = 0; tick < 10; ++tick) formation_tick();
     ASSERT_EQ(march_ticks, 10);
     formation_reset();
     leave_only(0);
+    voices_clear();
     int ticks = 0;
     while (march_index == 0 && ticks < 100) {
         formation_tick();
         ticks += 1;
+        if (ticks < 15) {
+            EXPECT_EQ(sound_on(2), -1) << "tick " << ticks;
+        }
     }
     EXPECT_EQ(ticks, 15);
-    EXPECT_EQ(march_index, 1);  // the new wave starts again from the first note
+    EXPECT_EQ(sound_on(2), SND_MARCH_1);  // the new wave starts again from the first note
 }
 
 TEST_F(Formation, HitTestBoxesByKind) {
