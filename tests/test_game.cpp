@@ -254,3 +254,189 @@ TEST_F(Game, AClearedWaveRebuildsFormationAndBunkersOnly) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Whole games, played through real keyboard and joystick events
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Holds keys or the stick as a player would, sending an event only when something changes.
+struct Player {
+    bool joystick;
+    int dir = 0;  // -1 left, 0 still, 1 right
+    bool fire = false;
+
+    void steer(int d) {
+        if (d == dir) return;
+        if (joystick) {
+            push_joy_axis(0, 0, d * 32767);
+        } else {
+            if (dir == -1) release_key(SDLK_LEFT);
+            if (dir == 1) release_key(SDLK_RIGHT);
+            if (d == -1) hold_key(SDLK_LEFT);
+            if (d == 1) hold_key(SDLK_RIGHT);
+        }
+        dir = d;
+    }
+    void trigger(bool down) {
+        if (down == fire) return;
+        if (joystick) {
+            push_joy_button(0, 1, down);
+        } else if (down) {
+            hold_key(SDLK_SPACE);
+        } else {
+            release_key(SDLK_SPACE);
+        }
+        fire = down;
+    }
+    // Taps fire every other frame: a new press as soon as the button was seen released.
+    void tap(int frame) { trigger(frame % 2 == 0); }
+    // Taps fire only while an alien of the bottom row stands over the cannon.
+    void aim_and_tap(int frame) {
+        const int centre = player_x + 6;
+        bool over = false;
+        for (int c = 0; c < FORMATION_COLS; ++c) {
+            const Alien& a = formation[c];
+            over |= a.kind != 0 && a.x - 6 <= centre && centre < a.x + 6;
+        }
+        trigger(over && frame % 2 == 0);
+    }
+    // Runs under the lowest bomb in flight, if any.
+    void seek_bombs() {
+        int target = -1, lowest = -1;
+        for (const Bomb& b : bombs) {
+            if (b.kind != 0 && b.y > lowest && b.y < CANNON_Y) {
+                lowest = b.y;
+                target = b.x;
+            }
+        }
+        const int centre = player_x + 6;
+        steer(target < 0 || target == centre ? 0 : (target > centre ? 1 : -1));
+    }
+};
+
+// What a game came to, tallied from what the player heard and saw frame by frame.
+struct Outcome {
+    int frames = 0;
+    std::int32_t heard_points = 0;  // by the hit sounds: the alien's kind, the saucer's table
+    int cannons_lost = 0;
+    int waves_cleared = 0;
+    bool hiscore_steady = true;  // unchanged until the last frame
+    bool landed = false;
+};
+
+constexpr std::int32_t KIND_POINTS[4] = {0, 10, 20, 30};
+
+template <typename Strategy>
+Outcome play_to_the_end(Strategy strategy, int max_frames) {
+    Outcome out;
+    static std::int8_t kinds[FORMATION_SIZE];
+    const std::int32_t hiscore_before = hiscore;
+    for (int frame = 0; frame < max_frames; ++frame) {
+        strategy(frame);
+        for (int i = 0; i < FORMATION_SIZE; ++i) kinds[i] = formation[i].kind;
+        const std::int32_t lives_before = lives;
+        const std::int32_t live_before = count_live_aliens();
+        clear_voices();
+        const int goes_on = game_frame();
+        out.frames += 1;
+        if (voice_started(1, SND_ALIEN_HIT)) out.heard_points += KIND_POINTS[kinds[hit_slot]];
+        if (voice_started(3, SND_SAUCER_HIT)) {
+            out.heard_points += static_cast<std::int32_t>(SAUCER_POINTS[shots_fired % 6]);
+        }
+        out.cannons_lost += lives_before - lives;
+        if (count_live_aliens() == FORMATION_SIZE && live_before < FORMATION_SIZE) {
+            out.waves_cleared += 1;
+        }
+        if (goes_on == 0) {
+            for (const Alien& a : formation) out.landed |= a.kind != 0 && a.y >= LANDING_Y;
+            return out;
+        }
+        out.hiscore_steady &= hiscore == hiscore_before;
+    }
+    ADD_FAILURE() << "the game did not end in " << max_frames << " frames";
+    return out;
+}
+
+// The score column as the player sees it once the last frame's orders are painted.
+void expect_score_column(std::int32_t shown_score, std::int32_t shown_hiscore, int shown_lives) {
+    flush_draws();
+    EXPECT_TRUE(window_shows_number(shown_score, SCORE_Y));
+    EXPECT_TRUE(window_shows_number(shown_hiscore, HISCORE_Y));
+    const char digit[2] = {static_cast<char>('0' + shown_lives), '\0'};
+    EXPECT_TRUE(window_shows_text(LIVES_X, LIVES_Y, digit));
+}
+
+}  // namespace
+
+// The formation stands lowered, its bottom row one descent above the ground and a few sweeps
+// short of the right turn; a joystick player shoots into it until the descent lands.
+TEST_F(Game, WholeGameEndedByALanding) {
+    hiscore = 20;
+    game_start();
+    constexpr int shift = (RIGHT_TURN_X - formation_col_x(FORMATION_COLS - 1)) / 4 * 4 - 8;
+    const int drop = LANDING_Y - 8 - formation_row_y(0);
+    for (Alien& a : formation) {
+        a.x = static_cast<std::int16_t>(a.x + shift);
+        a.y = static_cast<std::int16_t>(a.y + drop);
+    }
+    Player player{true};
+    const Outcome out = play_to_the_end(
+        [&](int frame) {
+            player.steer(1);  // the formation starts right of the cannon
+            player.aim_and_tap(frame);
+        },
+        2000);
+
+    EXPECT_TRUE(out.landed);
+    EXPECT_GE(lives, 0);
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(score, out.heard_points);
+    EXPECT_TRUE(out.hiscore_steady);
+    EXPECT_EQ(hiscore, std::max(20, score));
+    EXPECT_EQ(count_live_aliens() + score / 10, FORMATION_SIZE);  // every hit was a bottom-row alien
+    expect_score_column(score, 20, lives);  // the high score as it stood at the start
+}
+
+// An untouched game in which the player never fires and runs under every bomb.
+TEST_F(Game, WholeGameEndedByLosingEveryCannon) {
+    hiscore = 30;
+    game_start();
+    Player player{false};
+    const Outcome out = play_to_the_end([&](int) { player.seek_bombs(); }, 20000);
+
+    EXPECT_FALSE(out.landed);
+    EXPECT_EQ(out.cannons_lost, 3);
+    EXPECT_EQ(lives, -1);
+    EXPECT_EQ(score, 0);
+    EXPECT_EQ(hiscore, 30);
+    EXPECT_TRUE(out.hiscore_steady);
+    expect_score_column(0, 30, 0);  // the display stays at 0 after the last cannon
+}
+
+// The wave is down to its last alien, standing right above the cannon at the start; the first
+// shot clears it, and the game goes on into the next wave, shooting and running under bombs.
+TEST_F(Game, WholeGameThroughAWaveClear) {
+    hiscore = 0;
+    game_start();
+    for (Alien& a : formation) a.kind = 0;
+    formation[0] = Alien{16, static_cast<std::int16_t>(SCREEN_H - 36), 1};
+    formation_recount();
+    Player player{false};
+    const Outcome out = play_to_the_end(
+        [&](int frame) {
+            player.tap(frame);
+            player.seek_bombs();
+        },
+        20000);
+
+    EXPECT_EQ(out.waves_cleared, 1);
+    EXPECT_FALSE(out.landed);
+    EXPECT_EQ(lives, -1);
+    EXPECT_GT(score, 10);
+    EXPECT_EQ(score, out.heard_points);
+    EXPECT_EQ(hiscore, score);
+    EXPECT_TRUE(out.hiscore_steady);
+    expect_score_column(score, 0, 0);
+}
