@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A real program under valgrind's memcheck on a private Xvfb server, driven from outside with
+# xdotool through the logo, the title and a game (moving and firing), then quit with Escape.
+# Fails on any memcheck error, on a definite leak, when the game was not reached (no ground bar
+# on a screenshot taken in play) or when the program does not exit with status 0.
+#
+#   tests/valgrind/run_memcheck.sh <program> [suppressions]
+set -euo pipefail
+
+program=$1
+supp=${2:-$(dirname "$0")/library.supp}
+work=$(mktemp -d)
+xvfb_pid=""
+vg_pid=""
+cleanup() {
+    [ -n "$vg_pid" ] && kill -KILL "$vg_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+
+valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
+    --errors-for-leak-kinds=definite --track-origins=yes --suppressions="$supp" \
+    --gen-suppressions=all --log-file="$work/memcheck.log" "$program" >/dev/null 2>&1 &
+vg_pid=$!
+
+# Under memcheck a frame takes longer than its 16 ms, so every wait here is generous.
+wait_window() {
+    for _ in $(seq 300); do
+        xdotool search --name '' >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_window || { echo "no window appeared" >&2; exit 1; }
+sleep 2
+xdotool mousemove 400 400
+xdotool keydown z
+sleep 10   # logo skipped from its 62nd frame; title takes fire, 90 frames of start sequence
+xdotool keyup z
+for i in $(seq 8); do
+    xdotool keydown Right; sleep 0.3; xdotool keyup Right
+    xdotool key space; sleep 0.3
+    xdotool keydown Left; sleep 0.2; xdotool keyup Left
+done
+xwd -root -silent | convert xwd:- "$work/game.png"
+screen_h=$(xdotool getwindowgeometry "$(xdotool search --name '' | tail -n1)" 2>/dev/null |
+           sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+ground=$(convert "$work/game.png" -format "%[fx:int(255*p{10,$(( ${screen_h:-980} - 10 ))}.r)]" info:)
+xdotool key Escape
+
+status=""
+for _ in $(seq 600); do
+    if ! kill -0 "$vg_pid" 2>/dev/null; then
+        wait "$vg_pid" && status=0 || status=$?
+        break
+    fi
+    sleep 0.1
+done
+vg_pid=${status:+}
+cp "$work/memcheck.log" "${MEMCHECK_LOG:-/dev/null}"; cat "$work/memcheck.log"
+[ -n "$status" ] || { echo "the program did not quit after Escape" >&2; exit 1; }
+[ "$ground" = 255 ] || { echo "the game was never reached (no ground bar in play)" >&2; exit 1; }
+[ "$status" = 0 ] || { echo "memcheck run ended with status $status" >&2; exit 1; }
+grep -q "ERROR SUMMARY: 0 errors" "$work/memcheck.log" || { echo "memcheck reported errors" >&2; exit 1; }
+echo "memcheck clean: logo, title, a game and quit"
