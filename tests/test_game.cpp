@@ -101,6 +101,19 @@ TEST_F(Game, StartSetsUpEveryPartOfPlayAndKeepsTheFireLatch) {
     EXPECT_TRUE(window_shows_picture(bunker_block_x(0, 0), BUNKER_TOP_Y, 4, 8, SPR_BUNKER));
 }
 
+// The cannon is shielded from the start: erased in the first frame, first drawn in the second.
+TEST_F(Game, TheCannonFirstShowsInTheSecondFrame) {
+    game_start();
+    discard_queue();
+    game_frame();
+    auto q = take_queue();
+    EXPECT_TRUE(has_fill(q, 10, CANNON_Y, 13, 8));
+    EXPECT_FALSE(has_sprite(q, SPR_CANNON, 10, CANNON_Y));
+    game_frame();
+    q = take_queue();
+    EXPECT_TRUE(has_sprite(q, SPR_CANNON, 10, CANNON_Y));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The frame
 // ---------------------------------------------------------------------------------------------
