@@ -44,7 +44,8 @@ struct Fuzzer {
         switch (below(4)) {
         case 0: return KNOWN_KEYS[below(sizeof(KNOWN_KEYS) / sizeof(KNOWN_KEYS[0]))];
         case 1: return below(SDLK_LAST);
-        case 2: return below(65536);  // symbols SDL never sends
+        // Symbols SDL never sends, up to what its key type can hold (0..511).
+        case 2: return SDLK_LAST + below(512 - SDLK_LAST);
         default: return below(8) == 0 ? (below(2) ? SDLK_ESCAPE : SDLK_q) : below(128);
         }
     }
