@@ -130,7 +130,7 @@ void fill_bombs(Rng& rng) {
 void set_scenario(Scenario s, Rng& rng) {
     switch (s) {
     case FULL_FORMATION: break;
-    case FEW_ALIENS_LEFT: leave_aliens(rng, below(rng, 2) ? 1 : 2 + below(rng, 5)); break;
+    case FEW_ALIENS_LEFT: leave_aliens(rng, below(rng, 4) != 0 ? 1 : 2 + below(rng, 5)); break;
     case ABOUT_TO_LAND: lower_formation(rng); break;
     case SAUCER_IN_FLIGHT: saucer.saucer_wait = 1 + below(rng, 30); break;
     case BOMBS_FALLING: fill_bombs(rng); break;
