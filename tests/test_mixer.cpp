@@ -52,6 +52,13 @@ std::vector<std::uint8_t> filled(int count, std::uint8_t value) {
     return std::vector<std::uint8_t>(count, value);
 }
 
+// A block of silence that begins with the `count` samples at `samples`.
+std::vector<std::uint8_t> block_starting_with(const std::uint8_t* samples, int count) {
+    std::vector<std::uint8_t> block = filled(MIX_BLOCK, SILENCE);
+    for (int i = 0; i < count; ++i) block[i] = samples[i];
+    return block;
+}
+
 class MixingRule : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,9 +102,7 @@ TEST_F(MixingRule, VoicesAddAsOffsetsFromSilenceAndClampToEightBits) {
 
 TEST_F(MixingRule, SoundEndingMidBlockLeavesTheRestSilentAndTheVoiceIdle) {
     set_voice(2, PATTERN.samples, 500);
-    std::vector<std::uint8_t> expected(PATTERN.samples, PATTERN.samples + 500);
-    expected.resize(MIX_BLOCK, SILENCE);
-    EXPECT_EQ(mix_block(), expected);
+    EXPECT_EQ(mix_block(), block_starting_with(PATTERN.samples, 500));
     EXPECT_EQ(channels[2].remaining, 0);
     EXPECT_EQ(mix_block(), filled(MIX_BLOCK, SILENCE));
 }
@@ -105,9 +110,7 @@ TEST_F(MixingRule, SoundEndingMidBlockLeavesTheRestSilentAndTheVoiceIdle) {
 TEST_F(MixingRule, LongSoundCarriesOnInTheNextBlock) {
     set_voice(0, PATTERN.samples, 3000);
     mix_block();
-    std::vector<std::uint8_t> expected(PATTERN.samples + 2000, PATTERN.samples + 3000);
-    expected.resize(MIX_BLOCK, SILENCE);
-    EXPECT_EQ(mix_block(), expected);
+    EXPECT_EQ(mix_block(), block_starting_with(PATTERN.samples + 2000, 1000));
 }
 
 TEST_F(MixingRule, LoopingVoiceWrapsWithinTheBlockAndNeverStops) {
@@ -129,9 +132,7 @@ TEST_F(MixingRule, StartSoundCutsOffTheVoiceAndPlaysTheNewSoundFromItsStart) {
     EXPECT_EQ(channels[1].loop, 0);
     const std::uint8_t* hit = SOUND_BLOCKS[SND_ALIEN_HIT];
     const int length = play_length(SOUND_STORED_SIZE[SND_ALIEN_HIT]);
-    std::vector<std::uint8_t> expected(hit, hit + length);
-    expected.resize(MIX_BLOCK, SILENCE);
-    EXPECT_EQ(mix_block(), expected);
+    EXPECT_EQ(mix_block(), block_starting_with(hit, length));
 
     start_sound(1, SND_GAME_START);
     mix_block();
