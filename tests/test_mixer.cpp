@@ -289,41 +289,47 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
     return bytes;
 }
 
-// The disk driver writes what SDL hands the device to a file. A sound started right after a
-// callback is mixed at the next one and written at the one after; closing the device straight
-// after that callback leaves the sound's first block as the file's last, with a silent one
-// before it.
+// The disk driver writes what SDL hands the device to a file. Every callback after the start
+// mixes 2000 more samples of the jingle, so the voice's remaining count tells exactly how many
+// callbacks ran since, however slowly this thread polls: with k of them, the file ends with the
+// jingle's first k - 1 blocks, and the block before them, mixed before the start, is silent.
 TEST_F(AudioDriver, DiskDeviceReceivesASoundOneBlockAfterItWasMixed) {
     char dir[] = "/tmp/mizl_disk_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string path = std::string(dir) + "/device.raw";
     use_driver("disk");
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "400", 1);  // ms between blocks: room to act after each
+    setenv("SDL_DISKAUDIODELAY", "400", 1);  // ms between blocks
     ASSERT_EQ(audio_open(), 0);
 
-    // With 2000-byte streams every callback turns the selector over.
-    std::int32_t seen = ready_selector;
-    ASSERT_TRUE(wait_until([&] { return ready_selector != seen; }, 10000));
+    const std::int32_t length = play_length(SOUND_STORED_SIZE[SND_GAME_START]);
     SDL_LockAudio();
     start_sound(1, SND_GAME_START);
-    seen = ready_selector;
     SDL_UnlockAudio();
-    ASSERT_TRUE(wait_until([&] { return ready_selector != seen; }, 10000));
-    seen = ready_selector;
-    ASSERT_TRUE(wait_until([&] { return ready_selector != seen; }, 10000));
-    audio_close();
+    ASSERT_TRUE(wait_until([&] { return channels[1].remaining <= length - 2 * MIX_BLOCK; }, 20000));
+    SDL_LockAudio();
+    const int callbacks = (length - channels[1].remaining) / MIX_BLOCK;
+    SDL_UnlockAudio();
+    audio_close();  // right after a callback: the next one is 400 ms away
 
     const std::vector<std::uint8_t> device = read_file(path);
     std::remove(path.c_str());
     rmdir(dir);
-    ASSERT_GE(device.size(), 2u * MIX_BLOCK);
     ASSERT_EQ(device.size() % MIX_BLOCK, 0u);
+    const int blocks = static_cast<int>(device.size() / MIX_BLOCK);
+    ASSERT_GE(blocks, callbacks);
     const std::uint8_t* jingle = SOUND_BLOCKS[SND_GAME_START];
-    EXPECT_EQ(std::vector<std::uint8_t>(device.end() - MIX_BLOCK, device.end()),
-              std::vector<std::uint8_t>(jingle, jingle + MIX_BLOCK));
-    EXPECT_EQ(std::vector<std::uint8_t>(device.end() - 2 * MIX_BLOCK, device.end() - MIX_BLOCK),
+    const int first = blocks - (callbacks - 1);  // where the jingle's first block must stand
+    EXPECT_EQ(std::vector<std::uint8_t>(device.begin() + (first - 1) * MIX_BLOCK,
+                                        device.begin() + first * MIX_BLOCK),
               filled(MIX_BLOCK, SILENCE));
+    for (int b = first; b < blocks; ++b) {
+        const std::uint8_t* expected = jingle + (b - first) * MIX_BLOCK;
+        EXPECT_EQ(std::vector<std::uint8_t>(device.begin() + b * MIX_BLOCK,
+                                            device.begin() + (b + 1) * MIX_BLOCK),
+                  std::vector<std::uint8_t>(expected, expected + MIX_BLOCK))
+            << "block " << b << " of " << blocks;
+    }
 }
 
 }  // namespace
