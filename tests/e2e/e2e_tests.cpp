@@ -1,0 +1,387 @@
+// The real program in a real X server, driven and watched from outside: the window, the
+// screens of the attract cycle, a game, the sound stream and every way of quitting.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "build_profile.hpp"
+#include "display/sprites.hpp"
+#include "harness.hpp"
+#include "sound/sound_catalog.hpp"
+
+namespace {
+
+// Every wait is for a state the screen shows; these bound them on a slow, busy machine.
+constexpr double START_TIMEOUT_S = 60;
+constexpr double STATE_TIMEOUT_S = 60;
+constexpr double EXIT_TIMEOUT_S = 60;
+
+class XServer : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(xserver_start(2560, 1440, &error)) << error;
+    }
+    void TearDown() override { xserver_stop(); }
+};
+
+const Rect LOGO_RECT{LOGO_X, LOGO_Y, PIC_LOGO_W, PIC_LOGO_H};
+const Rect TITLE_RECT{TITLE_PIC_X, TITLE_PIC_Y, PIC_TITLE_W, PIC_TITLE_H};
+const Rect PROMPT_RECT{PROMPT_X, PROMPT_Y, 11 * GLYPH_SIZE, GLYPH_SIZE};
+const Rect PLAY_AREA{0, 0, DIVIDER_X, GROUND_Y};
+
+bool logo_shown(const Shot& s) {
+    return shows_picture(s, LOGO_X, LOGO_Y, PIC_LOGO_W, PIC_LOGO_H, PIC_LOGO) &&
+           black_outside(s, {LOGO_RECT});
+}
+
+bool title_shown(const Shot& s) {
+    // The prompt lies inside the picture, where the picture itself is black.
+    const Rect prompt_in_picture{PROMPT_X - TITLE_PIC_X, PROMPT_Y - TITLE_PIC_Y, PROMPT_RECT.w,
+                                 PROMPT_RECT.h};
+    return shows_picture(s, TITLE_PIC_X, TITLE_PIC_Y, PIC_TITLE_W, PIC_TITLE_H, PIC_TITLE,
+                         &prompt_in_picture) &&
+           black_outside(s, {TITLE_RECT});
+}
+
+bool prompt_shown(const Shot& s) { return shows_text(s, PROMPT_X, PROMPT_Y, "PUSH BUTTON"); }
+bool prompt_wiped(const Shot& s) { return shows_fill(s, PROMPT_RECT, 0); }
+
+// The frame of the playfield and the score column as a new game draws them.
+bool playfield_shown(const Shot& s) {
+    return shows_fill(s, {GROUND_X, GROUND_Y, GROUND_W, GROUND_H}, 255) &&
+           shows_fill(s, {DIVIDER_X, 0, DIVIDER_W, SCREEN_H}, 255) &&
+           shows_text(s, TITLE_LINE1_X, TITLE_LINE1_Y, "MIZL-") &&
+           shows_text(s, TITLE_LINE2_X, TITLE_LINE2_Y, "GROTH") &&
+           shows_text(s, LABEL_X, SCORE_LABEL_Y, "SCORE") &&
+           shows_text(s, LABEL_X, HISCORE_LABEL_Y, "HISCORE") &&
+           shows_text(s, LABEL_X, REST_LABEL_Y, "REST");
+}
+
+// The cannon's x on its row, or -1 while it is not there.
+int cannon_x(const Shot& s) {
+    for (int x = 0; x + SPR_CANNON_W <= DIVIDER_X; ++x) {
+        if (shows_picture(s, x, CANNON_Y, SPR_CANNON_W, SPR_CANNON_H, SPR_CANNON)) return x;
+    }
+    return -1;
+}
+
+// The player's shot anywhere above the ground.
+bool shot_in_flight(const Shot& s) {
+    for (int y = 0; y + SPR_SHOT_H <= GROUND_Y; ++y) {
+        for (int x = 0; x + SPR_SHOT_W <= DIVIDER_X; ++x) {
+            if (s.grey(x, y) == SPR_SHOT[0] &&
+                shows_picture(s, x, y, SPR_SHOT_W, SPR_SHOT_H, SPR_SHOT)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool block_intact(const Shot& s, int bunker, int col, int y) {
+    return shows_picture(s, bunker_block_x(bunker, col), y, SPR_BUNKER_W, SPR_BUNKER_H, SPR_BUNKER);
+}
+
+// Nothing has changed in the play area above the bunkers between two shots.
+bool field_moved(const Shot& a, const Shot& b) {
+    for (int y = PLAY_AREA.y; y < BUNKER_TOP_Y; ++y) {
+        const size_t row = static_cast<size_t>(y) * a.w * 3;
+        if (std::memcmp(&a.rgb[row], &b.rgb[row], static_cast<size_t>(PLAY_AREA.w) * 3) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        release_keys();
+        xdo("mousemove 2 2");  // keyboard focus follows the pointer without a window manager
+    }
+    void TearDown() override {
+        release_keys();
+        game_cleanup(&run);
+    }
+
+    void launch() {
+        ASSERT_TRUE(game_launch(&run));
+        run.window = wait_for_window(MIZL_PROGRAM_NAME, START_TIMEOUT_S);
+        ASSERT_NE(run.window, 0u) << "no window";
+        xdo("mousemove 40 40");
+    }
+
+    void wait_for(const char* what, const std::function<bool(const Shot&)>& seen) {
+        const bool saw = wait_for_shot(run.window, STATE_TIMEOUT_S, seen, &shot);
+        if (!saw) save_shot(shot, run.dir + "/last_shot.ppm");
+        ASSERT_TRUE(saw) << "never saw " << what << " (last screenshot in " << run.dir << ")";
+    }
+
+    void reach_title() {
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
+    }
+
+    // Fire held through the logo and the title until the game's frame is up.
+    void reach_game() {
+        ASSERT_NO_FATAL_FAILURE(launch());
+        key_down("z");
+        ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
+        key_up("z");
+    }
+
+    // Waits until the cannon stands on its row and returns its x.
+    int wait_for_cannon() {
+        int x = -1;
+        wait_for_shot(run.window, STATE_TIMEOUT_S, [&](const Shot& s) { return (x = cannon_x(s)) >= 0; });
+        EXPECT_GE(x, 0) << "no cannon";
+        return x;
+    }
+
+    // The cannon's x from a quick read of its row alone.
+    int cannon_now() {
+        Shot strip;
+        return take_strip(run.window, CANNON_Y, SPR_CANNON_H, &strip) ? cannon_x(strip) : -1;
+    }
+
+    // Waits, on whole screenshots, until the cannon keeps its place while the field goes on
+    // moving; returns its x.
+    int wait_for_cannon_still() {
+        int still = -1;
+        Shot before;
+        take_shot(run.window, &before);
+        wait_for("the cannon standing still while the field moves", [&](const Shot& s) {
+            const int c = cannon_x(s);
+            const bool settled = c >= 0 && c == still && field_moved(before, s);
+            still = c;
+            before = s;
+            return settled;
+        });
+        return still;
+    }
+
+    // Holds an arrow until the cannon has moved `by` pixels from `x` (left when negative);
+    // returns where it comes to rest.
+    int move_cannon(const char* key, int x, int by) {
+        key_down(key);
+        EXPECT_TRUE(wait_until(STATE_TIMEOUT_S, [&] {
+            const int c = cannon_now();
+            return c >= 0 && (by > 0 ? c >= x + by : c <= x + by);
+        })) << "the cannon did not move with " << key;
+        key_up(key);
+        return wait_for_cannon_still();
+    }
+
+    GameRun run;
+    Shot shot;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, WithoutAVideoDriverItPrintsTheErrorAndExits255) {
+    ASSERT_TRUE(game_launch(&run, "no-such-driver"));
+    EXPECT_EQ(game_wait_exit(&run, EXIT_TIMEOUT_S), 255);
+    EXPECT_EQ(read_file(run.stdout_path), "SDL initialize error.\n");
+}
+
+TEST_F(EndToEnd, OpensItsWindowAtTheProfileSizeOnTheChosenSdl) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    int w = 0, h = 0;
+    ASSERT_TRUE(window_size(run.window, &w, &h));
+    EXPECT_EQ(w, SCREEN_W);
+    EXPECT_EQ(h, SCREEN_H);
+    ASSERT_TRUE(take_shot(run.window, &shot));
+    EXPECT_EQ(shot.w, SCREEN_W);
+    EXPECT_EQ(shot.h, SCREEN_H);
+
+    const std::string lib = game_sdl_library(run);
+    const char* wanted = std::getenv("MIZL_E2E_SDL_LIBRARY_PATH");
+    if (wanted != nullptr && wanted[0] != '\0') {
+        EXPECT_EQ(lib.rfind(wanted, 0), 0u) << "loaded " << lib;
+    } else {
+        EXPECT_NE(lib, "") << "no libSDL mapped";
+        EXPECT_EQ(lib.find("sdl12-compat"), std::string::npos) << "loaded " << lib;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attract screens
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, LogoAloneInItsPlace) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    wait_for("the logo alone on black", logo_shown);
+}
+
+TEST_F(EndToEnd, TitlePictureWithTheBlinkingPrompt) {
+    ASSERT_NO_FATAL_FAILURE(reach_title());
+    wait_for("the prompt", [](const Shot& s) { return title_shown(s) && prompt_shown(s); });
+    wait_for("the prompt wiped", [](const Shot& s) { return title_shown(s) && prompt_wiped(s); });
+    wait_for("the prompt again", [](const Shot& s) { return title_shown(s) && prompt_shown(s); });
+}
+
+TEST_F(EndToEnd, FireStartsTheGameAfterTheStartSequenceWithItsSounds) {
+    ASSERT_NO_FATAL_FAILURE(reach_title());
+    const long before_fire = file_size(run.audio_path);
+    key_down("z");
+    // The title stays up through the start sequence before the playfield replaces it.
+    wait_for("the playfield", playfield_shown);
+    key_up("z");
+    EXPECT_TRUE(shows_text(shot, DIGITS_X, SCORE_Y, "000000"));
+    EXPECT_TRUE(shows_text(shot, DIGITS_X, HISCORE_Y, "000000"));
+    EXPECT_TRUE(shows_text(shot, LIVES_X, LIVES_Y, "2"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(shows_picture(shot, ICONS_X + ICON_STEP * i, ICONS_Y, SPR_CANNON_W,
+                                  SPR_CANNON_H, SPR_CANNON))
+            << "spare cannon " << i;
+    }
+    EXPECT_TRUE(shows_fill(shot, {ICONS_X + ICON_STEP * 2, ICONS_Y, SPR_CANNON_W, SPR_CANNON_H}, 0));
+
+    // The sound stream: silence up to fire, then the start sound, then the game's jingle.
+    ASSERT_GT(before_fire, 0) << "the disk driver wrote nothing";
+    const auto jingle_len = play_length(SOUND_STORED_SIZE[SND_GAME_START]);
+    const auto start_len = play_length(SOUND_STORED_SIZE[SND_START]);
+    std::vector<std::uint8_t> stream;
+    long start_at = -1, jingle_at = -1;
+    wait_for_shot(run.window, STATE_TIMEOUT_S, [&](const Shot&) {
+        const std::string bytes = read_file(run.audio_path);
+        stream.assign(bytes.begin(), bytes.end());
+        start_at = find_sound(stream, before_fire, SOUND_BLOCKS[SND_START], start_len, 0.99);
+        if (start_at >= 0) {
+            jingle_at = find_sound(stream, start_at + start_len, SOUND_BLOCKS[SND_GAME_START],
+                                   jingle_len, 0.5);
+        }
+        return jingle_at >= 0;
+    });
+    for (long i = 0; i < before_fire; ++i) {
+        ASSERT_EQ(stream[i], 128) << "sound at byte " << i << " before fire";
+    }
+    EXPECT_GE(start_at, before_fire) << "no start sound after fire";
+    EXPECT_GT(jingle_at, start_at) << "no game-start jingle after the start sound";
+}
+
+// ---------------------------------------------------------------------------------------------
+// A game
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, TheCannonMovesWithTheArrows) {
+    ASSERT_NO_FATAL_FAILURE(reach_game());
+    const int start = wait_for_cannon();
+    const int right = move_cannon("Right", start, 40);
+    EXPECT_GE(right, start + 40);
+    const int left = move_cannon("Left", right, -20);
+    EXPECT_LE(left, right - 20);
+    EXPECT_GE(left, 0);
+}
+
+TEST_F(EndToEnd, AShotBreaksTheBunkerBlockAboveTheCannon) {
+    ASSERT_NO_FATAL_FAILURE(reach_game());
+    int x = wait_for_cannon();
+    // Walk right until the shot's column, the cannon's centre, lies in a bunker's middle blocks.
+    const int centre_offset = SPR_CANNON_W / 2;
+    int bunker = -1, col = -1;
+    for (int b = 0; b < BUNKER_COUNT && bunker < 0; ++b) {
+        const int target = bunker_block_x(b, 2) + 1 - centre_offset;
+        if (target <= x) continue;
+        x = move_cannon("Right", x, target - x);
+        ASSERT_FALSE(HasFailure());
+        const int in_bunker = x + centre_offset - bunker_block_x(b, 0);
+        if (in_bunker >= 0 && in_bunker < 6 * SPR_BUNKER_W) {
+            bunker = b;
+            col = in_bunker / SPR_BUNKER_W;
+        }
+    }
+    ASSERT_GE(bunker, 0) << "never stood under a bunker";
+    // Fire held from the title fired the first game's opening shot; one shot flies at a time.
+    ASSERT_NO_FATAL_FAILURE(
+        wait_for("no shot in flight", [](const Shot& s) { return !shot_in_flight(s); }));
+    ASSERT_TRUE(block_intact(shot, bunker, col, BUNKER_BOTTOM_Y));
+    key_down("z");
+    wait_for("the block broken",
+             [&](const Shot& s) { return !block_intact(s, bunker, col, BUNKER_BOTTOM_Y); });
+    key_up("z");
+}
+
+TEST_F(EndToEnd, AKeyReleasedAfterABurstOfMouseMotionStillLetsGo) {
+    ASSERT_NO_FATAL_FAILURE(reach_game());
+    const int start = wait_for_cannon();
+    key_down("Right");
+    wait_for("the cannon moving", [&](const Shot& s) { return cannon_x(s) > start; });
+    // The program sleeps while the motion and then the key's release pile up in its
+    // connection; all of them reach SDL in the one poll after it wakes.
+    game_pause(run);
+    const int paused_at = cannon_now();
+    mouse_burst(1000, {10, 10, DIVIDER_X - 20, GROUND_Y - 20});
+    key_up("Right");
+    game_resume(run);
+    const int stopped_at = wait_for_cannon_still();
+    // A lost release would walk the cannon on to the right edge of the field.
+    EXPECT_GE(stopped_at, paused_at);
+    EXPECT_LT(stopped_at, paused_at + 40);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quitting
+// ---------------------------------------------------------------------------------------------
+
+enum Screen { ON_LOGO, ON_TITLE, IN_GAME };
+enum Request { ESCAPE, Q_KEY, WINDOW_CLOSE };
+
+struct QuitCase {
+    Screen screen;
+    Request request;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) {
+    static const char* screens[] = {"logo", "title", "game"};
+    static const char* requests[] = {"Escape", "Q", "window close"};
+    *os << requests[c.request] << " on the " << screens[c.screen];
+}
+
+class Quit : public EndToEnd, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(Quit, EndsTheProgramWithStatusZero) {
+    const QuitCase& c = GetParam();
+    if (c.screen == ON_LOGO) {
+        ASSERT_NO_FATAL_FAILURE(launch());
+        wait_for("the logo", logo_shown);
+    } else if (c.screen == ON_TITLE) {
+        ASSERT_NO_FATAL_FAILURE(reach_title());
+    } else {
+        ASSERT_NO_FATAL_FAILURE(reach_game());
+        wait_for_cannon();
+    }
+    if (c.request == ESCAPE) key_tap("Escape");
+    if (c.request == Q_KEY) key_tap("q");
+    if (c.request == WINDOW_CLOSE) {
+        ASSERT_TRUE(send_window_close(run.window));
+    }
+    EXPECT_EQ(game_wait_exit(&run, EXIT_TIMEOUT_S), 0);
+}
+
+std::string quit_name(const ::testing::TestParamInfo<QuitCase>& info) {
+    static const char* screens[] = {"Logo", "Title", "Game"};
+    static const char* requests[] = {"Escape", "Q", "WindowClose"};
+    return std::string(requests[info.param.request]) + "On" + screens[info.param.screen];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, Quit,
+                         ::testing::Values(QuitCase{ON_LOGO, ESCAPE}, QuitCase{ON_LOGO, Q_KEY},
+                                           QuitCase{ON_LOGO, WINDOW_CLOSE},
+                                           QuitCase{ON_TITLE, ESCAPE}, QuitCase{ON_TITLE, Q_KEY},
+                                           QuitCase{ON_TITLE, WINDOW_CLOSE},
+                                           QuitCase{IN_GAME, ESCAPE}, QuitCase{IN_GAME, Q_KEY},
+                                           QuitCase{IN_GAME, WINDOW_CLOSE}),
+                         quit_name);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new XServer);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,490 @@
+#include "harness.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "display/sprites.hpp"
+
+extern char** environ;
+
+namespace {
+
+pid_t xvfb_pid = -1;
+Display* xdisplay = nullptr;
+
+double now_s() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A short pause between two looks at something we wait for; never a measure of the game.
+void breathe() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const char* stdout_path, int keep_fd = -1) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (stdout_path != nullptr) {
+        const int fd = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            close(fd);
+        }
+    }
+    const int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+        dup2(devnull, 0);
+        if (stdout_path == nullptr) dup2(devnull, 1);
+        dup2(devnull, 2);
+    }
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != keep_fd) close(fd);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    execvpe(args[0], args.data(), envp.data());
+    _exit(127);
+}
+
+// The current environment with the named variables replaced (an empty value removes one).
+std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& set) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& s : set) replaced = replaced || s.first == name;
+        if (!replaced) env.push_back(entry);
+    }
+    for (const auto& s : set) {
+        if (!s.second.empty()) env.push_back(s.first + "=" + s.second);
+    }
+    return env;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// X server
+// ---------------------------------------------------------------------------------------------
+
+bool xserver_start(int width, int height, std::string* error) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        *error = "no pipe";
+        return false;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    xvfb_pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                      "-nolisten", "tcp", "-noreset"},
+                     environment_with({}), nullptr, fds[1]);
+    close(fds[1]);
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    const double deadline = now_s() + 60;
+    while (now_s() < deadline && number.find('\n') == std::string::npos) {
+        if (poll(&p, 1, 500) > 0) {
+            char buf[32];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<size_t>(n));
+        }
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        *error = "Xvfb did not start";
+        return false;
+    }
+    const std::string name = ":" + number.substr(0, number.find('\n'));
+    setenv("DISPLAY", name.c_str(), 1);
+    xdisplay = XOpenDisplay(name.c_str());
+    if (xdisplay == nullptr) {
+        *error = "cannot connect to Xvfb on " + name;
+        return false;
+    }
+    return true;
+}
+
+void xserver_stop() {
+    if (xdisplay != nullptr) XCloseDisplay(xdisplay);
+    xdisplay = nullptr;
+    if (xvfb_pid > 0) {
+        kill(xvfb_pid, SIGTERM);
+        waitpid(xvfb_pid, nullptr, 0);
+    }
+    xvfb_pid = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game
+// ---------------------------------------------------------------------------------------------
+
+bool game_launch(GameRun* run, const char* video_driver) {
+    char dir[] = "/tmp/mizl-e2e-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return false;
+    run->dir = dir;
+    run->stdout_path = run->dir + "/stdout.txt";
+    run->audio_path = run->dir + "/audio.raw";
+    const char* lib = std::getenv("MIZL_E2E_SDL_LIBRARY_PATH");
+    run->pid = spawn({MIZL_PROGRAM},
+                     environment_with({{"SDL_VIDEODRIVER", video_driver},
+                                       {"SDL_AUDIODRIVER", "disk"},
+                                       {"SDL_DISKAUDIOFILE", run->audio_path},
+                                       {"LD_LIBRARY_PATH", lib != nullptr ? lib : ""}}),
+                     run->stdout_path.c_str());
+    return run->pid > 0;
+}
+
+int game_wait_exit(GameRun* run, double timeout_s) {
+    if (run->pid <= 0) return -1;
+    const double deadline = now_s() + timeout_s;
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(run->pid, &status, WNOHANG);
+        if (r == run->pid) {
+            run->pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        }
+        if (now_s() > deadline) return -1;
+        breathe();
+    }
+}
+
+void game_cleanup(GameRun* run) {
+    if (run->pid > 0) {
+        kill(run->pid, SIGCONT);
+        kill(run->pid, SIGKILL);
+        waitpid(run->pid, nullptr, 0);
+        run->pid = -1;
+    }
+    if (!run->dir.empty()) {
+        if (std::getenv("MIZL_E2E_KEEP") != nullptr || file_size(run->dir + "/last_shot.ppm") >= 0) {
+            run->dir.clear();
+            return;
+        }
+        unlink(run->stdout_path.c_str());
+        unlink(run->audio_path.c_str());
+        rmdir(run->dir.c_str());
+        run->dir.clear();
+    }
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string game_sdl_library(const GameRun& run) {
+    std::istringstream maps(read_file("/proc/" + std::to_string(run.pid) + "/maps"));
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t at = line.find('/');
+        if (at != std::string::npos && line.find("libSDL-1.2.so") != std::string::npos) {
+            return line.substr(at);
+        }
+    }
+    return "";
+}
+
+void game_pause(const GameRun& run) { kill(run.pid, SIGSTOP); }
+void game_resume(const GameRun& run) { kill(run.pid, SIGCONT); }
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+// ---------------------------------------------------------------------------------------------
+
+unsigned long wait_for_window(const char* program_name, double timeout_s) {
+    const double deadline = now_s() + timeout_s;
+    while (now_s() < deadline) {
+        Window root_back, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(xdisplay, DefaultRootWindow(xdisplay), &root_back, &parent, &children,
+                       &count) != 0) {
+            for (unsigned int i = 0; i < count && found == 0; ++i) {
+                XClassHint hint{};
+                XWindowAttributes attr{};
+                if (XGetClassHint(xdisplay, children[i], &hint) != 0) {
+                    const bool ours = hint.res_name != nullptr &&
+                                      std::strcmp(hint.res_name, program_name) == 0;
+                    if (ours && XGetWindowAttributes(xdisplay, children[i], &attr) != 0 &&
+                        attr.map_state == IsViewable) {
+                        found = children[i];
+                    }
+                    XFree(hint.res_name);
+                    XFree(hint.res_class);
+                }
+            }
+            if (children != nullptr) XFree(children);
+        }
+        if (found != 0) return found;
+        breathe();
+    }
+    return 0;
+}
+
+bool window_size(unsigned long window, int* w, int* h) {
+    XWindowAttributes attr{};
+    if (XGetWindowAttributes(xdisplay, window, &attr) == 0) return false;
+    *w = attr.width;
+    *h = attr.height;
+    return true;
+}
+
+bool send_window_close(unsigned long window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(xdisplay, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(xdisplay, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(xdisplay, window, False, NoEventMask, &e);
+    XSync(xdisplay, False);
+    return sent != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screenshots
+// ---------------------------------------------------------------------------------------------
+
+int Shot::grey(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+    const std::uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    return p[0] == p[1] && p[1] == p[2] ? p[0] : -1;
+}
+
+namespace {
+
+// The next header token of a PPM, skipping blanks and comments.
+bool ppm_token(const std::string& data, size_t* at, long* value) {
+    while (*at < data.size()) {
+        const char c = data[*at];
+        if (c == '#') {
+            while (*at < data.size() && data[*at] != '\n') ++*at;
+        } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            ++*at;
+        } else {
+            break;
+        }
+    }
+    const size_t start = *at;
+    while (*at < data.size() && data[*at] >= '0' && data[*at] <= '9') ++*at;
+    if (*at == start) return false;
+    *value = std::strtol(data.substr(start, *at - start).c_str(), nullptr, 10);
+    return true;
+}
+
+}  // namespace
+
+bool take_shot(unsigned long window, Shot* shot) {
+    char cmd[160];
+    std::snprintf(cmd, sizeof cmd, "xwd -silent -id 0x%lx 2>/dev/null | convert xwd:- -depth 8 ppm:- 2>/dev/null",
+                  window);
+    FILE* pipe = popen(cmd, "r");
+    if (pipe == nullptr) return false;
+    std::string data;
+    char buf[1 << 16];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) data.append(buf, n);
+    pclose(pipe);
+    if (data.size() < 2 || data[0] != 'P' || data[1] != '6') return false;
+    size_t at = 2;
+    long w = 0, h = 0, maxval = 0;
+    if (!ppm_token(data, &at, &w) || !ppm_token(data, &at, &h) || !ppm_token(data, &at, &maxval)) {
+        return false;
+    }
+    at += 1;  // the single blank after the header
+    const size_t bytes = static_cast<size_t>(w) * h * 3;
+    if (maxval != 255 || data.size() < at + bytes) return false;
+    shot->w = static_cast<int>(w);
+    shot->h = static_cast<int>(h);
+    shot->rgb.assign(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + bytes));
+    return true;
+}
+
+bool take_strip(unsigned long window, int y, int h, Shot* shot) {
+    int w = 0, full_h = 0;
+    if (!window_size(window, &w, &full_h)) return false;
+    XImage* img = XGetImage(xdisplay, window, 0, y, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (img == nullptr) return false;
+    shot->w = w;
+    shot->h = full_h;
+    shot->rgb.assign(static_cast<size_t>(w) * full_h * 3, 0);
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            const unsigned long p = XGetPixel(img, col, row);
+            std::uint8_t* out = &shot->rgb[(static_cast<size_t>(y + row) * w + col) * 3];
+            out[0] = static_cast<std::uint8_t>((p & img->red_mask) >> __builtin_ctzl(img->red_mask));
+            out[1] = static_cast<std::uint8_t>((p & img->green_mask) >> __builtin_ctzl(img->green_mask));
+            out[2] = static_cast<std::uint8_t>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
+        }
+    }
+    XDestroyImage(img);
+    return true;
+}
+
+void save_shot(const Shot& shot, const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << shot.w << " " << shot.h << "\n255\n";
+    out.write(reinterpret_cast<const char*>(shot.rgb.data()), static_cast<long>(shot.rgb.size()));
+}
+
+bool shows_picture(const Shot& s, int x, int y, int w, int h, const std::uint8_t* pixels,
+                   const Rect* skip) {
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            if (skip != nullptr && skip->contains(col, row)) continue;
+            const int want = pixels == nullptr ? 0 : pixels[row * w + col];
+            if (s.grey(x + col, y + row) != want) return false;
+        }
+    }
+    return true;
+}
+
+bool shows_text(const Shot& s, int x, int y, const char* text) {
+    for (int i = 0; text[i] != '\0'; ++i) {
+        const auto code = static_cast<unsigned char>(text[i]);
+        if (!shows_picture(s, x + GLYPH_SIZE * i, y, GLYPH_SIZE, GLYPH_SIZE,
+                           code < 128 ? font_table[code] : nullptr)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool shows_fill(const Shot& s, const Rect& r, int grey) {
+    for (int py = r.y; py < r.y + r.h; ++py) {
+        for (int px = r.x; px < r.x + r.w; ++px) {
+            if (s.grey(px, py) != grey) return false;
+        }
+    }
+    return true;
+}
+
+bool black_outside(const Shot& s, const std::vector<Rect>& drawn, std::string* where) {
+    for (int py = 0; py < s.h; ++py) {
+        for (int px = 0; px < s.w; ++px) {
+            bool inside = false;
+            for (const Rect& r : drawn) inside = inside || r.contains(px, py);
+            if (!inside && s.grey(px, py) != 0) {
+                if (where != nullptr) {
+                    *where = "(" + std::to_string(px) + ", " + std::to_string(py) + ")";
+                }
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool wait_until(double timeout_s, const std::function<bool()>& done) {
+    const double deadline = now_s() + timeout_s;
+    do {
+        if (done()) return true;
+        breathe();
+    } while (now_s() < deadline);
+    return done();
+}
+
+bool wait_for_shot(unsigned long window, double timeout_s,
+                   const std::function<bool(const Shot&)>& seen, Shot* last) {
+    const double deadline = now_s() + timeout_s;
+    Shot shot;
+    do {
+        if (take_shot(window, &shot) && seen(shot)) {
+            if (last != nullptr) *last = shot;
+            return true;
+        }
+    } while (now_s() < deadline);
+    if (last != nullptr) *last = shot;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------------------------
+
+bool xdo(const std::string& args) {
+    const std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+void key_down(const char* key) { xdo(std::string("keydown ") + key); }
+void key_up(const char* key) { xdo(std::string("keyup ") + key); }
+void key_tap(const char* key) { xdo(std::string("key ") + key); }
+
+void release_keys() { xdo("keyup z keyup space keyup Left keyup Right keyup Escape keyup q"); }
+
+void mouse_burst(int moves, const Rect& inside) {
+    std::string args;
+    for (int i = 0; i < moves; ++i) {
+        const int x = inside.x + (i * 37) % inside.w;
+        const int y = inside.y + (i * 53) % inside.h;
+        args += " mousemove " + std::to_string(x) + " " + std::to_string(y);
+        if (args.size() > 60000) {
+            xdo(args);
+            args.clear();
+        }
+    }
+    if (!args.empty()) xdo(args);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sound
+// ---------------------------------------------------------------------------------------------
+
+long file_size(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+long find_sound(const std::vector<std::uint8_t>& stream, long from, const std::uint8_t* samples,
+                int count, double share) {
+    // Anchor on stretches of the sound that are not silence, for another voice may cover any
+    // one of them; then check the whole sound where an anchor meets the stream.
+    constexpr int ANCHOR = 48;
+    const long size = static_cast<long>(stream.size());
+    long best = -1;
+    for (int k = 0; k + ANCHOR <= count; k += 256) {
+        int loud = 0;
+        for (int i = 0; i < ANCHOR; ++i) loud += samples[k + i] != 128;
+        if (loud <= ANCHOR / 2) continue;
+        for (long at = from + k; at + ANCHOR <= size; ++at) {
+            if (best >= 0 && at - k >= best) break;
+            if (std::memcmp(&stream[at], samples + k, ANCHOR) != 0) continue;
+            const long start = at - k;
+            if (start + count > size) break;
+            int same = 0;
+            for (int i = 0; i < count; ++i) same += stream[start + i] == samples[i];
+            if (same >= share * count) {
+                best = start;
+                break;
+            }
+        }
+    }
+    return best;
+}

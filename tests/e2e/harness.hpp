@@ -1,0 +1,129 @@
+// The outside of the game, as a player meets it: a private X server, the real program started
+// in it, real key and pointer events through xdotool, screenshots read back as pixels, and
+// the sound stream that SDL's disk driver writes.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// X server
+// ---------------------------------------------------------------------------------------------
+
+// Starts Xvfb on a display number it picks itself and points DISPLAY at it for every child.
+bool xserver_start(int width, int height, std::string* error);
+void xserver_stop();
+
+// ---------------------------------------------------------------------------------------------
+// The game
+// ---------------------------------------------------------------------------------------------
+
+struct GameRun {
+    pid_t pid = -1;
+    std::string dir;          // a fresh folder for this run's files
+    std::string stdout_path;  // what the program printed
+    std::string audio_path;   // the disk driver's sound stream
+    unsigned long window = 0;
+};
+
+// Starts the program under test with the disk sound driver; `video_driver` overrides x11.
+// The SDL library it loads follows MIZL_E2E_SDL_LIBRARY_PATH when that is set.
+bool game_launch(GameRun* run, const char* video_driver = "x11");
+
+// Waits for the process to end: its exit status, or -1 when it outlived `timeout_s`, or -2
+// when a signal ended it.
+int game_wait_exit(GameRun* run, double timeout_s);
+
+// Ends the process if it still runs and removes its folder.
+void game_cleanup(GameRun* run);
+
+std::string read_file(const std::string& path);
+
+// The path of the libSDL that the running program mapped, or "".
+std::string game_sdl_library(const GameRun& run);
+
+// Suspends and resumes the process, so that events pile up unread in its X connection.
+void game_pause(const GameRun& run);
+void game_resume(const GameRun& run);
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+// ---------------------------------------------------------------------------------------------
+
+// The game's top-level window once it is mapped (0 after the time-out).
+unsigned long wait_for_window(const char* program_name, double timeout_s);
+bool window_size(unsigned long window, int* w, int* h);
+
+// What a window manager sends when the user closes the window: WM_PROTOCOLS/WM_DELETE_WINDOW.
+bool send_window_close(unsigned long window);
+
+// ---------------------------------------------------------------------------------------------
+// Screenshots
+// ---------------------------------------------------------------------------------------------
+
+struct Shot {
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, row-major
+
+    // The grey level at (x, y), or -1 when the pixel is not grey or lies outside the shot.
+    int grey(int x, int y) const;
+};
+
+// xwd of the window, through ImageMagick into a PPM that is parsed here.
+bool take_shot(unsigned long window, Shot* shot);
+
+// Rows y .. y + h - 1 of the window straight from the X server (XGetImage): fast enough to
+// follow the cannon while a key is held. The shot's rows are numbered from the window's top,
+// with everything outside the strip left black.
+bool take_strip(unsigned long window, int y, int h, Shot* shot);
+
+// Writes the shot as a PPM, for a person to look at after a failure.
+void save_shot(const Shot& shot, const std::string& path);
+
+// The w x h grey picture at (x, y), exactly; `skip` leaves a rectangle of it unchecked.
+struct Rect {
+    int x, y, w, h;
+    bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+bool shows_picture(const Shot& s, int x, int y, int w, int h, const std::uint8_t* pixels,
+                   const Rect* skip = nullptr);
+bool shows_text(const Shot& s, int x, int y, const char* text);
+bool shows_fill(const Shot& s, const Rect& r, int grey);
+// Every pixel outside the rectangles is black.
+bool black_outside(const Shot& s, const std::vector<Rect>& drawn, std::string* where = nullptr);
+
+// Asks `done` again and again until it holds (true) or the time-out passes (false).
+bool wait_until(double timeout_s, const std::function<bool()>& done);
+
+// Takes screenshots until `seen` holds for one (true) or the time-out passes (false).
+bool wait_for_shot(unsigned long window, double timeout_s,
+                   const std::function<bool(const Shot&)>& seen, Shot* last = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------------------------
+
+bool xdo(const std::string& args);  // runs xdotool with these arguments
+void key_down(const char* key);
+void key_up(const char* key);
+void key_tap(const char* key);
+void release_keys();
+
+// `moves` pointer motions inside the rectangle, as fast as xdotool sends them.
+void mouse_burst(int moves, const Rect& inside);
+
+// ---------------------------------------------------------------------------------------------
+// Sound
+// ---------------------------------------------------------------------------------------------
+
+long file_size(const std::string& path);
+
+// The first offset at or after `from` where the sound's samples run through the stream, or -1:
+// at least `share` of its samples must match exactly, so that other voices may mix into the
+// rest.
+long find_sound(const std::vector<std::uint8_t>& stream, long from, const std::uint8_t* samples,
+                int count, double share);
