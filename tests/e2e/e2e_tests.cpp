@@ -99,7 +99,6 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         release_keys();
-        xdo("mousemove 2 2");  // keyboard focus follows the pointer without a window manager
     }
     void TearDown() override {
         release_keys();
@@ -110,7 +109,12 @@ protected:
         ASSERT_TRUE(game_launch(&run));
         run.window = wait_for_window(MIZL_PROGRAM_NAME, START_TIMEOUT_S);
         ASSERT_NE(run.window, 0u) << "no window";
-        xdo("mousemove 40 40");
+        // Keys go to the game once it has painted its window and holds the focus.
+        ASSERT_NO_FATAL_FAILURE(wait_for("the window turned black", [](const Shot& s) {
+            return s.w == SCREEN_W && s.grey(0, 0) == 0;
+        }));
+        focus_window(run.window);
+        mouse_to(run.window, 40, 40);
     }
 
     void wait_for(const char* what, const std::function<bool(const Shot&)>& seen) {
@@ -246,21 +250,22 @@ TEST_F(EndToEnd, FireStartsTheGameAfterTheStartSequenceWithItsSounds) {
     const auto jingle_len = play_length(SOUND_STORED_SIZE[SND_GAME_START]);
     const auto start_len = play_length(SOUND_STORED_SIZE[SND_START]);
     std::vector<std::uint8_t> stream;
+    bool exact = true;
     long start_at = -1, jingle_at = -1;
     wait_for_shot(run.window, STATE_TIMEOUT_S, [&](const Shot&) {
-        const std::string bytes = read_file(run.audio_path);
-        stream.assign(bytes.begin(), bytes.end());
-        start_at = find_sound(stream, before_fire, SOUND_BLOCKS[SND_START], start_len, 0.99);
+        stream = decode_stream(read_file(run.audio_path), &exact);
+        start_at = find_sound(stream, exact, decoded_length(before_fire, exact), SOUND_BLOCKS[SND_START], start_len, 0.99);
         if (start_at >= 0) {
-            jingle_at = find_sound(stream, start_at + start_len, SOUND_BLOCKS[SND_GAME_START],
-                                   jingle_len, 0.5);
+            jingle_at = find_sound(stream, exact, start_at + start_len,
+                                   SOUND_BLOCKS[SND_GAME_START], jingle_len, 0.5);
         }
         return jingle_at >= 0;
     });
-    for (long i = 0; i < before_fire; ++i) {
-        ASSERT_EQ(stream[i], 128) << "sound at byte " << i << " before fire";
+    const long silent = decoded_length(before_fire, exact);
+    for (long i = 0; i < silent; ++i) {
+        ASSERT_EQ(stream[i], 128) << "sound at sample " << i << " before fire";
     }
-    EXPECT_GE(start_at, before_fire) << "no start sound after fire";
+    EXPECT_GE(start_at, silent) << "no start sound after fire";
     EXPECT_GT(jingle_at, start_at) << "no game-start jingle after the start sound";
 }
 
@@ -315,7 +320,7 @@ TEST_F(EndToEnd, AKeyReleasedAfterABurstOfMouseMotionStillLetsGo) {
     // connection; all of them reach SDL in the one poll after it wakes.
     game_pause(run);
     const int paused_at = cannon_now();
-    mouse_burst(1000, {10, 10, DIVIDER_X - 20, GROUND_Y - 20});
+    mouse_burst(run.window, 1000, {10, 10, DIVIDER_X - 20, GROUND_Y - 20});
     key_up("Right");
     game_resume(run);
     const int stopped_at = wait_for_cannon_still();

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,8 @@ bool xserver_start(int width, int height, std::string* error) {
     const std::string name = ":" + number.substr(0, number.find('\n'));
     setenv("DISPLAY", name.c_str(), 1);
     xdisplay = XOpenDisplay(name.c_str());
+    // Windows come and go with every run; a request about one that has just gone is no fault.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     if (xdisplay == nullptr) {
         *error = "cannot connect to Xvfb on " + name;
         return false;
@@ -146,7 +149,9 @@ bool game_launch(GameRun* run, const char* video_driver) {
     run->stdout_path = run->dir + "/stdout.txt";
     run->audio_path = run->dir + "/audio.raw";
     const char* lib = std::getenv("MIZL_E2E_SDL_LIBRARY_PATH");
-    run->pid = spawn({MIZL_PROGRAM},
+    // Another build of the program may stand in, to show that a test catches a fault.
+    const char* program = std::getenv("MIZL_E2E_PROGRAM");
+    run->pid = spawn({program != nullptr ? program : MIZL_PROGRAM},
                      environment_with({{"SDL_VIDEODRIVER", video_driver},
                                        {"SDL_AUDIODRIVER", "disk"},
                                        {"SDL_DISKAUDIOFILE", run->audio_path},
@@ -251,6 +256,11 @@ bool window_size(unsigned long window, int* w, int* h) {
     *w = attr.width;
     *h = attr.height;
     return true;
+}
+
+void focus_window(unsigned long window) {
+    XSetInputFocus(xdisplay, window, RevertToPointerRoot, CurrentTime);
+    XSync(xdisplay, False);
 }
 
 bool send_window_close(unsigned long window) {
@@ -439,12 +449,17 @@ void key_tap(const char* key) { xdo(std::string("key ") + key); }
 
 void release_keys() { xdo("keyup z keyup space keyup Left keyup Right keyup Escape keyup q"); }
 
-void mouse_burst(int moves, const Rect& inside) {
+void mouse_to(unsigned long window, int x, int y) {
+    xdo("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+        std::to_string(y));
+}
+
+void mouse_burst(unsigned long window, int moves, const Rect& inside) {
     std::string args;
     for (int i = 0; i < moves; ++i) {
         const int x = inside.x + (i * 37) % inside.w;
         const int y = inside.y + (i * 53) % inside.h;
-        args += " mousemove " + std::to_string(x) + " " + std::to_string(y);
+        args += " mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y);
         if (args.size() > 60000) {
             xdo(args);
             args.clear();
@@ -462,25 +477,72 @@ long file_size(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
-long find_sound(const std::vector<std::uint8_t>& stream, long from, const std::uint8_t* samples,
-                int count, double share) {
+constexpr long DEVICE_RATE = 44100;
+
+long decoded_length(long bytes, bool exact) { return exact ? bytes : bytes / 4 * 8000 / DEVICE_RATE; }
+
+std::vector<std::uint8_t> decode_stream(const std::string& bytes, bool* exact) {
+    // Silence gives it away: 128 in unsigned bytes, 0 in signed words.
+    *exact = bytes.empty() || static_cast<std::uint8_t>(bytes[0]) == 128;
+    if (*exact) return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    const long frames = static_cast<long>(bytes.size()) / 4;
+    std::vector<std::uint8_t> out;
+    for (long k = 0;; ++k) {
+        const long frame = (k * DEVICE_RATE + 4000) / 8000;
+        if (frame >= frames) break;
+        const auto lo = static_cast<std::uint8_t>(bytes[frame * 4]);
+        const auto hi = static_cast<std::uint8_t>(bytes[frame * 4 + 1]);
+        const auto v = static_cast<std::int16_t>(lo | hi << 8);
+        out.push_back(static_cast<std::uint8_t>(v / 256 + 128));
+    }
+    return out;
+}
+
+namespace {
+
+double correlation(const std::uint8_t* a, const std::uint8_t* b, int n) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (int i = 0; i < n; ++i) {
+        sa += a[i];
+        sb += b[i];
+        saa += a[i] * a[i];
+        sbb += b[i] * b[i];
+        sab += a[i] * b[i];
+    }
+    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    return va <= 0 || vb <= 0 ? 0 : (sab - sa * sb / n) / std::sqrt(va * vb);
+}
+
+}  // namespace
+
+long find_sound(const std::vector<std::uint8_t>& stream, bool exact, long from,
+                const std::uint8_t* samples, int count, double share) {
     // Anchor on stretches of the sound that are not silence, for another voice may cover any
     // one of them; then check the whole sound where an anchor meets the stream.
-    constexpr int ANCHOR = 48;
+    const int anchor_len = exact ? 48 : 160;
     const long size = static_cast<long>(stream.size());
     long best = -1;
-    for (int k = 0; k + ANCHOR <= count; k += 256) {
+    for (int k = 0; k + anchor_len <= count; k += 256) {
         int loud = 0;
-        for (int i = 0; i < ANCHOR; ++i) loud += samples[k + i] != 128;
-        if (loud <= ANCHOR / 2) continue;
-        for (long at = from + k; at + ANCHOR <= size; ++at) {
+        for (int i = 0; i < anchor_len; ++i) loud += samples[k + i] != 128;
+        if (loud <= anchor_len / 2) continue;
+        for (long at = from + k; at + anchor_len <= size; ++at) {
             if (best >= 0 && at - k >= best) break;
-            if (std::memcmp(&stream[at], samples + k, ANCHOR) != 0) continue;
+            const bool anchored =
+                exact ? std::memcmp(&stream[at], samples + k, anchor_len) == 0
+                      : correlation(&stream[at], samples + k, anchor_len) > 0.95;
+            if (!anchored) continue;
             const long start = at - k;
             if (start + count > size) break;
-            int same = 0;
-            for (int i = 0; i < count; ++i) same += stream[start + i] == samples[i];
-            if (same >= share * count) {
+            bool found;
+            if (exact) {
+                int same = 0;
+                for (int i = 0; i < count; ++i) same += stream[start + i] == samples[i];
+                found = same >= share * count;
+            } else {
+                found = correlation(&stream[start], samples, count) > 0.8;
+            }
+            if (found) {
                 best = start;
                 break;
             }

@@ -57,6 +57,9 @@ void game_resume(const GameRun& run);
 unsigned long wait_for_window(const char* program_name, double timeout_s);
 bool window_size(unsigned long window, int* w, int* h);
 
+// Gives the window the keyboard, as a window manager does with a new window.
+void focus_window(unsigned long window);
+
 // What a window manager sends when the user closes the window: WM_PROTOCOLS/WM_DELETE_WINDOW.
 bool send_window_close(unsigned long window);
 
@@ -113,8 +116,9 @@ void key_up(const char* key);
 void key_tap(const char* key);
 void release_keys();
 
-// `moves` pointer motions inside the rectangle, as fast as xdotool sends them.
-void mouse_burst(int moves, const Rect& inside);
+// `moves` pointer motions inside the rectangle of the window, as fast as xdotool sends them.
+void mouse_burst(unsigned long window, int moves, const Rect& inside);
+void mouse_to(unsigned long window, int x, int y);
 
 // ---------------------------------------------------------------------------------------------
 // Sound
@@ -122,8 +126,16 @@ void mouse_burst(int moves, const Rect& inside);
 
 long file_size(const std::string& path);
 
-// The first offset at or after `from` where the sound's samples run through the stream, or -1:
-// at least `share` of its samples must match exactly, so that other voices may mix into the
-// rest.
-long find_sound(const std::vector<std::uint8_t>& stream, long from, const std::uint8_t* samples,
-                int count, double share);
+// The disk driver's stream brought to the game's own format, unsigned 8-bit mono at 8000
+// samples a second. Classic SDL 1.2 writes exactly that; sdl12-compat hands the game's U8
+// stream to SDL2, whose disk device writes signed 16-bit stereo at 44100, which is taken
+// back here sample by nearest sample from the left channel. `exact` tells which it was.
+std::vector<std::uint8_t> decode_stream(const std::string& bytes, bool* exact);
+// How many of the decoded samples the first `bytes` bytes of the stream give.
+long decoded_length(long bytes, bool exact);
+
+// The first offset at or after `from` where the sound runs through the stream, or -1. An
+// exact stream must match at least `share` of the samples exactly, so that other voices may
+// mix into the rest; a resampled one must follow the sound's shape (correlation 0.8).
+long find_sound(const std::vector<std::uint8_t>& stream, bool exact, long from,
+                const std::uint8_t* samples, int count, double share);
