@@ -32,6 +32,7 @@ Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3> "$work/display" > /dev
 xvfb_pid=$!
 read -r -t 60 number < "$work/display"
 export DISPLAY=":$number"
+for _ in $(seq 600); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 
 SDL_AUDIODRIVER=dummy "$program" > /dev/null 2>&1 &
 game_pid=$!

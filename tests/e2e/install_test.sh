@@ -47,15 +47,21 @@ launches() {
     read -r -t 60 number < "$fifo" || fail "Xvfb did not start"
     rm -f "$fifo"
     export DISPLAY=":$number"
+    wait_for 60 xdpyinfo > /dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
 
     SDL_AUDIODRIVER=dummy "$prefix/bin/mizlgroth" > "$prefix/out.txt" 2>&1 &
     game_pid=$!
     wait_for 60 bash -c "xwininfo -root -tree | grep -q '(\"$wanted\" '" ||
         fail "no $wanted window on a $screen screen: $(cat "$prefix/out.txt"; xwininfo -root -tree)"
     xwininfo -root -tree | grep -q "(\"$other\" " && fail "$other started on a $screen screen"
-    # The logo screen reads Escape from its 62nd frame on; until then the key waits.
-    xdotool mousemove 10 10 key Escape
-    wait_for 60 bash -c "! kill -0 $game_pid 2> /dev/null" || fail "$wanted did not quit"
+    # Escape until it quits: the logo screen reads keys only from its 62nd frame on.
+    local win
+    win=$(xwininfo -root -tree | awk "/\\(\"$wanted\" / { print \$1; exit }")
+    quit_sent() {
+        xdotool windowfocus "$win" key Escape > /dev/null 2>&1
+        ! kill -0 "$game_pid" 2> /dev/null
+    }
+    wait_for 60 quit_sent || fail "$wanted did not quit"
     wait "$game_pid"
     local status=$?
     game_pid=""
