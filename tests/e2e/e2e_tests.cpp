@@ -235,15 +235,16 @@ TEST_F(EndToEnd, FireStartsTheGameAfterTheStartSequenceWithItsSounds) {
     // The title stays up through the start sequence before the playfield replaces it.
     wait_for("the playfield", playfield_shown);
     key_up("z");
-    EXPECT_TRUE(shows_text(shot, DIGITS_X, SCORE_Y, "000000"));
-    EXPECT_TRUE(shows_text(shot, DIGITS_X, HISCORE_Y, "000000"));
-    EXPECT_TRUE(shows_text(shot, LIVES_X, LIVES_Y, "2"));
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(shows_picture(shot, ICONS_X + ICON_STEP * i, ICONS_Y, SPR_CANNON_W,
-                                  SPR_CANNON_H, SPR_CANNON))
-            << "spare cannon " << i;
-    }
-    EXPECT_TRUE(shows_fill(shot, {ICONS_X + ICON_STEP * 2, ICONS_Y, SPR_CANNON_W, SPR_CANNON_H}, 0));
+    // The numbers, the lives and the spare cannons are painted in a second stage.
+    ASSERT_NO_FATAL_FAILURE(wait_for("the score column of a new game", [](const Shot& s) {
+        return shows_text(s, DIGITS_X, SCORE_Y, "000000") &&
+               shows_text(s, DIGITS_X, HISCORE_Y, "000000") &&
+               shows_text(s, LIVES_X, LIVES_Y, "2") &&
+               shows_picture(s, ICONS_X, ICONS_Y, SPR_CANNON_W, SPR_CANNON_H, SPR_CANNON) &&
+               shows_picture(s, ICONS_X + ICON_STEP, ICONS_Y, SPR_CANNON_W, SPR_CANNON_H,
+                             SPR_CANNON) &&
+               shows_fill(s, {ICONS_X + ICON_STEP * 2, ICONS_Y, SPR_CANNON_W, SPR_CANNON_H}, 0);
+    }));
 
     // The sound stream: silence up to fire, then the start sound, then the game's jingle.
     ASSERT_GT(before_fire, 0) << "the disk driver wrote nothing";

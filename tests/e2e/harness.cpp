@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             const char* stdout_path, int keep_fd = -1) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    // Whatever ends the harness ends its X server and games too.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (stdout_path != nullptr) {
         const int fd = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
