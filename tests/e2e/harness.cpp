@@ -119,7 +119,8 @@ bool xserver_start(int width, int height, std::string* error) {
         *error = "Xvfb did not start";
         return false;
     }
-    const std::string name = ":" + number.substr(0, number.find('\n'));
+    std::string name = ":";
+    name.append(number, 0, number.find('\n'));
     setenv("DISPLAY", name.c_str(), 1);
     xdisplay = XOpenDisplay(name.c_str());
     // Windows come and go with every run; a request about one that has just gone is no fault.
@@ -405,7 +406,9 @@ bool black_outside(const Shot& s, const std::vector<Rect>& drawn, std::string* w
             for (const Rect& r : drawn) inside = inside || r.contains(px, py);
             if (!inside && s.grey(px, py) != 0) {
                 if (where != nullptr) {
-                    *where = "(" + std::to_string(px) + ", " + std::to_string(py) + ")";
+                    char text[32];
+                    std::snprintf(text, sizeof text, "(%d, %d)", px, py);
+                    *where = text;
                 }
                 return false;
             }
