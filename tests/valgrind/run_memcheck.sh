@@ -18,6 +18,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT
 
 Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
@@ -31,28 +32,52 @@ valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds
 vg_pid=$!
 
 # Under memcheck a frame takes longer than its 16 ms, so every wait here is generous.
-wait_window() {
-    for _ in $(seq 300); do
-        xdotool search --name '' >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
+# The program's own top-level window is named after it; SDL opens it small and gives it its
+# full size when the video mode is set. Its height puts the ground bar.
+window_height() {
+    xwininfo -root -tree | grep "\"$(basename "$program")\"" | head -n1 |
+        sed -n 's/.* [0-9]*x\([0-9]*\)+.*/\1/p' || true
 }
-wait_window || { echo "no window appeared" >&2; exit 1; }
-sleep 2
+screen_h=""
+for _ in $(seq 600); do
+    screen_h=$(window_height)
+    [ -n "$screen_h" ] && [ "$screen_h" -gt 100 ] && break
+    sleep 0.1
+done
+[ -n "$screen_h" ] && [ "$screen_h" -gt 100 ] || { echo "no game window appeared" >&2; exit 1; }
+
+# Keys pressed before the program reads its window's events would be lost: wait for the logo
+# screen, which blacks out the blue of start-up.
+blue_at_corner() { xwd -root -silent | convert xwd:- -format "%[fx:int(255*p{5,5}.b+0.5)]" info:; }
+for _ in $(seq 240); do
+    [ "$(blue_at_corner)" = 0 ] && break
+    sleep 0.5
+done
+
+# The red level at (x, y) of a fresh screenshot, 0..255.
+red_at() {
+    xwd -root -silent | convert xwd:- -format "%[fx:int(255*p{$1,$2}.r+0.5)]" info:
+}
+# The ground bar's place turns white once a game is on.
+ground_level() { red_at 10 $(( screen_h - 10 )); }
+
+# Fire held skips the logo once it reads input and starts a game from the title; the states
+# are waited for on screen, however slowly memcheck runs the frames.
 xdotool mousemove 400 400
 xdotool keydown z
-sleep 10   # logo skipped from its 62nd frame; title takes fire, 90 frames of start sequence
+ground=0
+for _ in $(seq 240); do
+    ground=$(ground_level)
+    [ "$ground" = 255 ] && break
+    sleep 0.5
+done
 xdotool keyup z
 for i in $(seq 8); do
     xdotool keydown Right; sleep 0.3; xdotool keyup Right
     xdotool key space; sleep 0.3
     xdotool keydown Left; sleep 0.2; xdotool keyup Left
 done
-xwd -root -silent | convert xwd:- "$work/game.png"
-screen_h=$(xdotool getwindowgeometry "$(xdotool search --name '' | tail -n1)" 2>/dev/null |
-           sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-ground=$(convert "$work/game.png" -format "%[fx:int(255*p{10,$(( ${screen_h:-980} - 10 ))}.r)]" info:)
+ground=$(ground_level)
 xdotool key Escape
 
 status=""
@@ -63,7 +88,7 @@ for _ in $(seq 600); do
     fi
     sleep 0.1
 done
-vg_pid=${status:+}
+[ -n "$status" ] && vg_pid=""
 cp "$work/memcheck.log" "${MEMCHECK_LOG:-/dev/null}"; cat "$work/memcheck.log"
 [ -n "$status" ] || { echo "the program did not quit after Escape" >&2; exit 1; }
 [ "$ground" = 255 ] || { echo "the game was never reached (no ground bar in play)" >&2; exit 1; }
