@@ -43,12 +43,13 @@ test)
     cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$root/build-test" -j "$jobs"
     ctest --test-dir "$root/build-test" -j "$jobs" --output-on-failure --timeout 1500
-    # The whole unit suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+    # The unit suites, the faults, the event fuzz and the soak again under AddressSanitizer and
+    # UndefinedBehaviorSanitizer (the real programs under Xvfb are checked by memcheck instead).
     cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DMIZL_SANITIZE=ON \
         -DMIZL_BUILD_BENCHMARKS=OFF
     cmake --build "$root/build-asan" -j "$jobs"
     ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 1500 \
-        -L unit
+        -L "unit|faults|fuzz|soak"
     ;;
 *)
     echo "usage: $0 play|test" >&2
