@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "sound/mixer.hpp"
+#include "support/test_support.hpp"
 #include "sound/sound_catalog.hpp"
 
 namespace {
@@ -277,16 +278,6 @@ TEST_F(AudioDriver, WithoutAnyDeviceOpenFailsAndTheGameStaysSilent) {
     EXPECT_EQ(channels[0].remaining, length);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(channels[0].remaining, length) << "no callback may run without a device";
-}
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(file);
-    return bytes;
 }
 
 // The disk driver writes what SDL hands the device to a file. Every callback after the start

@@ -12,19 +12,10 @@
 #include <unistd.h>
 
 #include "sound/mixer.hpp"
+#include "support/test_support.hpp"
 #include "sound/sound_catalog.hpp"
 
 namespace {
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(file);
-    return bytes;
-}
 
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -1,6 +1,7 @@
 // Small fixtures shared by the unit suites: the queue as a list, window pixels, real events.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "display/draw_queue.hpp"
@@ -22,3 +23,6 @@ void push_quit();
 
 // Releases every key and button the game knows, and polls, so the pads start clear.
 void release_all_input();
+
+// The whole of a file's bytes; empty when it cannot be read.
+std::vector<std::uint8_t> read_file(const std::string& path);
