@@ -222,10 +222,17 @@ TEST_F(ShotFlight, StartsLowFirstDrawnJustAboveTheCannonLastAtRowEleven) {
     EXPECT_EQ(shot.y, SCREEN_H - 29);
     EXPECT_TRUE(take_queue().empty());  // drawn by its first move, not when fired
 
+    // The first move has no picture to erase: a black fill at the start row would cut the
+    // top rows out of the cannon's barrel, which stays undrawn while the cannon stands still.
     update_shots();
     const auto q = take_queue();
-    EXPECT_TRUE(has_fill(q, 499, SCREEN_H - 29, 3, 8));
     EXPECT_TRUE(has_sprite(q, SPR_SHOT, 499, SCREEN_H - 33));
+    for (const DrawCommand& c : q) {
+        EXPECT_FALSE(c.pixels == nullptr && c.y + c.h > CANNON_Y) << "fill at row " << c.y;
+    }
+    // The second move erases the first picture.
+    update_shots();
+    EXPECT_TRUE(has_fill(take_queue(), 499, SCREEN_H - 33, 3, 8));
     shot.active = 0;
 
     const std::vector<int> rows = flight_rows(500);

@@ -97,7 +97,9 @@ int fire_shot(std::int32_t x) {
 
 static std::int32_t move_shot() {
     std::int32_t points = 0;
-    push_fill(shot.x - 1, shot.y, SPR_SHOT_W, SPR_SHOT_H, 0);
+    // A shot is never drawn at its start row, which reaches down into the cannon's barrel:
+    // only a shot that has moved has a picture to erase.
+    if (shot.y != SHOT_START_Y) push_fill(shot.x - 1, shot.y, SPR_SHOT_W, SPR_SHOT_H, 0);
     shot.y -= SHOT_STEP;
 
     // Every test is made on every move: a shot that breaks a block where an alien stands
