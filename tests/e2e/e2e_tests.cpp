@@ -107,7 +107,7 @@ protected:
 
     void launch() {
         ASSERT_TRUE(game_launch(&run));
-        run.window = wait_for_window(MIZL_PROGRAM_NAME, START_TIMEOUT_S);
+        run.window = wait_for_window(run, MIZL_PROGRAM_NAME, START_TIMEOUT_S);
         ASSERT_NE(run.window, 0u) << "no window";
         // Keys go to the game once it has painted its window and holds the focus.
         ASSERT_NO_FATAL_FAILURE(wait_for("the window turned black", [](const Shot& s) {

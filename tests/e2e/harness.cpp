@@ -224,7 +224,28 @@ void game_resume(const GameRun& run) { kill(run.pid, SIGCONT); }
 // Windows
 // ---------------------------------------------------------------------------------------------
 
-unsigned long wait_for_window(const char* program_name, double timeout_s) {
+namespace {
+
+// The _NET_WM_PID of a window, or -1 when it has none.
+long window_pid(Window window) {
+    static const Atom pid_atom = XInternAtom(xdisplay, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(xdisplay, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count == 1) {
+        pid = *reinterpret_cast<long*>(data);
+    }
+    if (data != nullptr) XFree(data);
+    return pid;
+}
+
+}  // namespace
+
+unsigned long wait_for_window(const GameRun& run, const char* program_name, double timeout_s) {
     const double deadline = now_s() + timeout_s;
     while (now_s() < deadline) {
         Window root_back, parent, *children = nullptr;
@@ -238,7 +259,8 @@ unsigned long wait_for_window(const char* program_name, double timeout_s) {
                 if (XGetClassHint(xdisplay, children[i], &hint) != 0) {
                     const bool ours = hint.res_name != nullptr &&
                                       std::strcmp(hint.res_name, program_name) == 0;
-                    if (ours && XGetWindowAttributes(xdisplay, children[i], &attr) != 0 &&
+                    if (ours && window_pid(children[i]) == run.pid &&
+                        XGetWindowAttributes(xdisplay, children[i], &attr) != 0 &&
                         attr.map_state == IsViewable) {
                         found = children[i];
                     }

@@ -53,8 +53,10 @@ void game_resume(const GameRun& run);
 // Windows
 // ---------------------------------------------------------------------------------------------
 
-// The game's top-level window once it is mapped (0 after the time-out).
-unsigned long wait_for_window(const char* program_name, double timeout_s);
+// The top-level window of the run's program once it is mapped (0 after the time-out). A
+// window of an earlier run that the X server has not yet taken down has the same name, so the
+// window must also carry the run's process id (_NET_WM_PID, which both SDL 1.2 libraries set).
+unsigned long wait_for_window(const GameRun& run, const char* program_name, double timeout_s);
 bool window_size(unsigned long window, int* w, int* h);
 
 // Gives the window the keyboard, as a window manager does with a new window.
