@@ -107,12 +107,19 @@ protected:
 
     void launch() {
         ASSERT_TRUE(game_launch(&run));
-        run.window = wait_for_window(run, MIZL_PROGRAM_NAME, START_TIMEOUT_S);
-        ASSERT_NE(run.window, 0u) << "no window";
-        // Keys go to the game once it has painted its window and holds the focus.
-        ASSERT_NO_FATAL_FAILURE(wait_for("the window turned black", [](const Shot& s) {
-            return s.w == SCREEN_W && s.grey(0, 0) == 0;
-        }));
+        // Keys go to the game once it has painted its window and holds the focus. sdl12-compat
+        // may map a first window and replace it while it sets the video mode, so the window is
+        // looked up again, a second at a time, until the one that stays shows the logo's black.
+        const auto black = [](const Shot& s) { return s.w == SCREEN_W && s.grey(0, 0) == 0; };
+        bool saw = false;
+        for (int second = 0; !saw && second < START_TIMEOUT_S; ++second) {
+            run.window = wait_for_window(run, MIZL_PROGRAM_NAME, START_TIMEOUT_S);
+            ASSERT_NE(run.window, 0u) << "no window";
+            saw = wait_for_shot(run.window, 1.0, black, &shot);
+        }
+        if (!saw) save_shot(shot, run.dir + "/last_shot.ppm");
+        ASSERT_TRUE(saw) << "never saw the window turned black (last screenshot in " << run.dir
+                         << ")";
         focus_window(run.window);
         mouse_to(run.window, 40, 40);
     }
