@@ -53,10 +53,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Xvfb writes its display number to the pipe once it takes clients; that can take a while on
+# a busy machine. SDL is held to X11: without a display it would quietly draw in the terminal.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+display_number=""
+read -r -t 120 display_number < "$work/display" || true
+[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display_number"
+export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 # Waits for the meter's report of the running program, then lets the program go.

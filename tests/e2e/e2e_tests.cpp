@@ -332,9 +332,14 @@ TEST_F(EndToEnd, AKeyReleasedAfterABurstOfMouseMotionStillLetsGo) {
     key_up("Right");
     game_resume(run);
     const int stopped_at = wait_for_cannon_still();
-    // A lost release would walk the cannon on to the right edge of the field.
+    // A lost release would walk the cannon on to the right edge of the field, thousands of
+    // pixels away. The cannon may take a few steps after waking before the X server has
+    // handed over the burst and the release, and more on a busy machine (the screenshot at
+    // the pause may also lag behind the frames already sent): four seconds of steps is the
+    // allowance.
     EXPECT_GE(stopped_at, paused_at);
-    EXPECT_LT(stopped_at, paused_at + 40);
+    EXPECT_LT(stopped_at, paused_at + 250);
+    EXPECT_LT(stopped_at, CANNON_MAX_X - 500);
 }
 
 // ---------------------------------------------------------------------------------------------

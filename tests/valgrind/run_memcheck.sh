@@ -20,10 +20,16 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' TERM INT
 
-Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Xvfb writes its display number to the pipe once it takes clients; that can take a while on
+# a busy machine. SDL is held to X11: without a display it would quietly draw in the terminal.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+display_number=""
+read -r -t 120 display_number < "$work/display" || true
+[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display_number"
+export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
 
 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
@@ -31,7 +37,10 @@ valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds
     --gen-suppressions=all --log-file="$work/memcheck.log" "$program" >/dev/null 2>&1 &
 vg_pid=$!
 
-# Under memcheck a frame takes longer than its 16 ms, so every wait here is generous.
+# Under memcheck a frame takes longer than its 16 ms, and on a busy machine start-up alone can
+# take minutes, so every wait here is generous and counted in seconds of the clock.
+# True until `seconds` have passed since the wait began at `since`.
+within() { [ $(( $(date +%s) - $1 )) -lt "$2" ]; }
 # The program's own top-level window is named after it; SDL opens it small and gives it its
 # full size when the video mode is set. Its height puts the ground bar.
 window_height() {
@@ -39,9 +48,11 @@ window_height() {
         sed -n 's/.* [0-9]*x\([0-9]*\)+.*/\1/p' || true
 }
 screen_h=""
-for _ in $(seq 600); do
+since=$(date +%s)
+while within "$since" 300; do
     screen_h=$(window_height)
     [ -n "$screen_h" ] && [ "$screen_h" -gt 100 ] && break
+    kill -0 "$vg_pid" 2>/dev/null || { cat "$work/memcheck.log"; echo "ended at start-up" >&2; exit 1; }
     sleep 0.1
 done
 [ -n "$screen_h" ] && [ "$screen_h" -gt 100 ] || { echo "no game window appeared" >&2; exit 1; }
@@ -49,7 +60,8 @@ done
 # Keys pressed before the program reads its window's events would be lost: wait for the logo
 # screen, which blacks out the blue of start-up.
 blue_at_corner() { xwd -root -silent | convert xwd:- -format "%[fx:int(255*p{5,5}.b+0.5)]" info:; }
-for _ in $(seq 240); do
+since=$(date +%s)
+while within "$since" 120; do
     [ "$(blue_at_corner)" = 0 ] && break
     sleep 0.5
 done
@@ -66,7 +78,8 @@ ground_level() { red_at 10 $(( screen_h - 10 )); }
 xdotool mousemove 400 400
 xdotool keydown z
 ground=0
-for _ in $(seq 240); do
+since=$(date +%s)
+while within "$since" 300; do
     ground=$(ground_level)
     [ "$ground" = 255 ] && break
     sleep 0.5
@@ -81,7 +94,8 @@ ground=$(ground_level)
 xdotool key Escape
 
 status=""
-for _ in $(seq 600); do
+since=$(date +%s)
+while within "$since" 120; do
     if ! kill -0 "$vg_pid" 2>/dev/null; then
         wait "$vg_pid" && status=0 || status=$?
         break
