@@ -54,9 +54,10 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb writes its display number to the pipe once it takes clients; that can take a while on
-# a busy machine. SDL is held to X11: without a display it would quietly draw in the terminal.
+# a busy machine. -noreset keeps the server up between the short-lived screenshot clients.
+# SDL is held to X11: without a display it would quietly draw in the terminal.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 display_number=""
 read -r -t 120 display_number < "$work/display" || true

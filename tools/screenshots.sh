@@ -28,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp -noreset 3> "$work/display" > /dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 60 number < "$work/display"
 export DISPLAY=":$number"

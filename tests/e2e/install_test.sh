@@ -41,7 +41,7 @@ launches() {
     local fifo
     fifo=$(mktemp -u /tmp/mizl-display-XXXXXX)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$fifo" > /dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3> "$fifo" > /dev/null 2>&1 &
     xvfb_pid=$!
     local number
     read -r -t 60 number < "$fifo" || fail "Xvfb did not start"

@@ -21,9 +21,11 @@ trap cleanup EXIT
 trap 'exit 1' TERM INT
 
 # Xvfb writes its display number to the pipe once it takes clients; that can take a while on
-# a busy machine. SDL is held to X11: without a display it would quietly draw in the terminal.
+# a busy machine. -noreset: the screenshots here come and go as clients, and a server that
+# resets whenever its last client leaves can refuse the game's connection in that moment.
+# SDL is held to X11: without a display it would quietly draw in the terminal.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 display_number=""
 read -r -t 120 display_number < "$work/display" || true
@@ -34,7 +36,7 @@ export SDL_AUDIODRIVER=dummy
 
 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
     --errors-for-leak-kinds=definite --track-origins=yes --suppressions="$supp" \
-    --gen-suppressions=all --log-file="$work/memcheck.log" "$program" >/dev/null 2>&1 &
+    --gen-suppressions=all --log-file="$work/memcheck.log" "$program" >"$work/out.txt" 2>&1 &
 vg_pid=$!
 
 # Under memcheck a frame takes longer than its 16 ms, and on a busy machine start-up alone can
@@ -52,7 +54,7 @@ since=$(date +%s)
 while within "$since" 300; do
     screen_h=$(window_height)
     [ -n "$screen_h" ] && [ "$screen_h" -gt 100 ] && break
-    kill -0 "$vg_pid" 2>/dev/null || { cat "$work/memcheck.log"; echo "ended at start-up" >&2; exit 1; }
+    kill -0 "$vg_pid" 2>/dev/null || { cat "$work/memcheck.log" "$work/out.txt"; echo "ended at start-up" >&2; exit 1; }
     sleep 0.1
 done
 [ -n "$screen_h" ] && [ "$screen_h" -gt 100 ] || { echo "no game window appeared" >&2; exit 1; }
