@@ -27,11 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp -noreset 3> "$work/display" > /dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 60 number < "$work/display"
-export DISPLAY=":$number"
+source "$root/tools/xvfb.sh"
+xvfb_start "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 for _ in $(seq 600); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 
 SDL_AUDIODRIVER=dummy "$program" > /dev/null 2>&1 &

@@ -4,6 +4,7 @@
 # 1920 x 1080 one. Each screen is a private Xvfb on a display number it picks itself.
 #   install_test.sh <build dir>
 set -u
+source "$(dirname "$0")/../../tools/xvfb.sh"
 build=$1
 prefix=$(mktemp -d /tmp/mizl-install-XXXXXX)
 xvfb_pid=""
@@ -38,15 +39,7 @@ wait_for() {
 
 launches() {
     local screen=$1 wanted=$2 other=$3
-    local fifo
-    fifo=$(mktemp -u /tmp/mizl-display-XXXXXX)
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3> "$fifo" > /dev/null 2>&1 &
-    xvfb_pid=$!
-    local number
-    read -r -t 60 number < "$fifo" || fail "Xvfb did not start"
-    rm -f "$fifo"
-    export DISPLAY=":$number"
+    xvfb_start "$prefix" "$screen" || fail "Xvfb did not start"
     wait_for 60 xdpyinfo > /dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
 
     SDL_AUDIODRIVER=dummy "$prefix/bin/mizlgroth" > "$prefix/out.txt" 2>&1 &

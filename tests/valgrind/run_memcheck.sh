@@ -20,18 +20,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' TERM INT
 
-# Xvfb writes its display number to the pipe once it takes clients; that can take a while on
-# a busy machine. -noreset: the screenshots here come and go as clients, and a server that
-# resets whenever its last client leaves can refuse the game's connection in that moment.
-# SDL is held to X11: without a display it would quietly draw in the terminal.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-display_number=""
-read -r -t 120 display_number < "$work/display" || true
-[ -n "$display_number" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display_number"
-export SDL_VIDEODRIVER=x11
+source "$(dirname "$0")/../../tools/xvfb.sh"
+xvfb_start "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 export SDL_AUDIODRIVER=dummy
 
 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \

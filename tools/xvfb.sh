@@ -1,0 +1,19 @@
+# A private Xvfb server for the scripts that run a real program, sourced by them:
+#   xvfb_start <work dir> [screen]   starts it (default screen 2560x1440x24), sets xvfb_pid,
+#                                    DISPLAY and SDL_VIDEODRIVER; returns 1 when it did not start
+# Xvfb writes its display number to a pipe once it takes clients; that can take a while on a
+# busy machine. -noreset: screenshot tools come and go as clients, and a server that resets
+# whenever its last client leaves can refuse the game's connection in that moment. SDL is held
+# to X11: without a display it would quietly draw in the terminal.
+xvfb_start() {
+    local pipe="$1/display" number=""
+    mkfifo "$pipe"
+    Xvfb -displayfd 3 -screen 0 "${2:-2560x1440x24}" -nolisten tcp -noreset 3>"$pipe" \
+        >/dev/null 2>&1 &
+    xvfb_pid=$!
+    read -r -t 120 number < "$pipe" || true
+    rm -f "$pipe"
+    [ -n "$number" ] || return 1
+    export DISPLAY=":$number"
+    export SDL_VIDEODRIVER=x11
+}
