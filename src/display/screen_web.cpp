@@ -14,7 +14,7 @@
 // The canvas shows the pixel memory as it is: each pixel's bytes in memory are red, green, blue
 // and alpha, and the game's greys (0xFF000000 + g * 0x010101) are g, g, g, 255 there. The
 // ImageData stands on the memory itself, so showing a frame copies it once, into the canvas.
-EM_JS(void, web_put_pixels, (const void* pixels, int width, int height, int x, int y, int w, int h, int whole), {
+EM_JS(void, web_put_pixels, (const void* pixels, int width, int height, int x, int y, int w, int h), {
     var screen = Module.mizlScreen;
     if (!screen || screen.pixels !== pixels || screen.memory !== HEAPU8.buffer) {
         var view = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
@@ -25,13 +25,27 @@ EM_JS(void, web_put_pixels, (const void* pixels, int width, int height, int x, i
             image: new ImageData(view, width, height)
         };
     }
-    if (whole) {
+    if (x === 0 && y === 0 && w === width && h === height) {
         screen.context.putImageData(screen.image, 0, 0);
-        if (typeof Module.onFramePresented === 'function') Module.onFramePresented();
     } else {
         screen.context.putImageData(screen.image, 0, 0, x, y, w, h);
     }
 });
+
+EM_JS(void, web_frame_shown, (), {
+    if (typeof Module.onFramePresented === 'function') Module.onFramePresented();
+});
+
+static SDL_Surface* shown_surface = nullptr;
+
+// The last step of a frame: the whole window onto the canvas, and one more frame for the page
+// to count. Its own function, so that a test build can look at the canvas right after it.
+extern "C" [[gnu::noinline]] void mizl_web_show_frame() {
+    SDL_Surface* s = shown_surface;
+    if (s == nullptr || s->pixels == nullptr) return;
+    web_put_pixels(s->pixels, s->w, s->h, 0, 0, s->w, s->h);
+    web_frame_shown();
+}
 
 // The pixels never leave memory, so there is nothing to fetch or hand back.
 int SDL_LockSurface(SDL_Surface* surface) { return surface != nullptr && surface->pixels != nullptr ? 0 : -1; }
@@ -84,6 +98,52 @@ void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
     int cx = x, cy = y, cw = whole ? screen->w : static_cast<int>(w),
         ch = whole ? screen->h : static_cast<int>(h);
     if (!clip_to(screen, &cx, &cy, &cw, &ch)) return;
-    web_put_pixels(screen->pixels, screen->w, screen->h, cx, cy, cw, ch, whole ? 1 : 0);
-    if (whole) emscripten_sleep(0);
+    if (!whole) {
+        web_put_pixels(screen->pixels, screen->w, screen->h, cx, cy, cw, ch);
+        return;
+    }
+    shown_surface = screen;
+    mizl_web_show_frame();
+    emscripten_sleep(0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The frame clock
+// ---------------------------------------------------------------------------------------------
+
+// Milliseconds since the program started, from the page's steady clock (Emscripten's own reads
+// the wall clock, which can jump).
+EM_JS(Uint32, web_ticks, (), {
+    if (Module.mizlClockStart === undefined) Module.mizlClockStart = performance.now();
+    return Math.floor(performance.now() - Module.mizlClockStart) >>> 0;
+});
+
+Uint32 SDL_GetTicks() { return web_ticks(); }
+
+// Sleeps at least `ms` and hardly more. A browser timer fires a millisecond or so late, and
+// when timers are set from timers, as a frame loop does, no earlier than 4 ms: either would
+// stretch every frame. So the timer is set to wake a little early and the last stretch is
+// waited out on message events, which are never held back; waking on a message also starts the
+// next frame's timer afresh.
+EM_ASYNC_JS(void, web_sleep, (Uint32 ms), {
+    await new Promise(function (wake) {
+        var due = performance.now() + ms;
+        var channel = Module.mizlWakeChannel;
+        if (!channel) channel = Module.mizlWakeChannel = new MessageChannel();
+        function check() {
+            var left = due - performance.now();
+            if (left <= 0) {
+                channel.port1.onmessage = null;
+                wake();
+            } else if (left > 3) {
+                setTimeout(check, left - 2);
+            } else {
+                channel.port1.onmessage = check;
+                channel.port2.postMessage(0);
+            }
+        }
+        check();
+    });
+});
+
+void SDL_Delay(Uint32 ms) { web_sleep(ms); }
