@@ -10,3 +10,16 @@ Uint8 SDL_EventState(Uint32 type, int state) {
     (void)state;
     return SDL_ENABLE;
 }
+
+// A browser shows a gamepad to the page only once a button on it has been pressed there, which
+// is mostly after the game has opened its joysticks at start-up. Such a pad, among the first
+// two, is opened when it appears, and its events then reach poll_input as any joystick's do.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_gamepad_connected(int index) {
+    if (index >= 0 && index < 2 && SDL_JoystickOpened(index) == 0) SDL_JoystickOpen(index);
+}
+
+EM_JS(void, web_watch_gamepads, (), {
+    window.addEventListener('gamepadconnected', function(event) {
+        _web_gamepad_connected(event.gamepad.index);
+    });
+});

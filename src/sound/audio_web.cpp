@@ -38,7 +38,7 @@ EM_JS(int, web_audio_open, (int rate, int block), {
     var Context = globalThis.AudioContext || globalThis.webkitAudioContext;
     if (!Context) return 1;
     var device = {
-        context: new Context(),
+        context: null,
         rate: rate,
         block: block,
         seconds: block / rate,
@@ -48,13 +48,29 @@ EM_JS(int, web_audio_open, (int rate, int block), {
         unheard: 0,   // performance.now() at which the next unheard block is due
         timer: null
     };
-    // While the page may not play sound yet (until a key or click), the stream still runs at
-    // the clock's pace and its blocks are dropped, so the first sound heard is the one the game
-    // is playing then.
+    function tell() {
+        if (typeof Module.onAudioState === 'function') {
+            Module.onAudioState(device.context ? device.context.state : 'waiting');
+        }
+    }
+    // A browser lets a page make sound only after a key or click on it, so the context is made
+    // (or resumed) on the first one; before that no context exists and the page says why.
+    device.allow = function() {
+        if (!device.context) {
+            device.context = new Context();
+            device.context.addEventListener('statechange', tell);
+        } else if (device.context.state === 'suspended') {
+            device.context.resume();
+        }
+        tell();
+    };
+    // Until then, and whenever the browser holds the sound back, the stream still runs at the
+    // clock's pace and its blocks are dropped, so the first sound heard is the one the game is
+    // playing at that moment.
     device.pump = function() {
         if (!device.playing) return;
         var context = device.context;
-        if (context.state !== 'running') {
+        if (!context || context.state !== 'running') {
             var now = performance.now();
             if (device.unheard === 0) device.unheard = now;
             while (device.unheard < now + device.lead * 1000) {
@@ -79,9 +95,12 @@ EM_JS(int, web_audio_open, (int rate, int block), {
             device.next += device.seconds;
         }
     };
+    if (navigator.userActivation && navigator.userActivation.hasBeenActive) device.allow();
+    document.addEventListener('keydown', device.allow, true);
+    document.addEventListener('pointerdown', device.allow, true);
     device.timer = setInterval(device.pump, 10);
     Module.mizlAudio = device;
-    if (typeof Module.onAudioOpened === 'function') Module.onAudioOpened(device.context);
+    tell();
     return 0;
 });
 
@@ -94,8 +113,10 @@ EM_JS(void, web_audio_close, (), {
     var device = Module.mizlAudio;
     if (!device) return;
     clearInterval(device.timer);
+    document.removeEventListener('keydown', device.allow, true);
+    document.removeEventListener('pointerdown', device.allow, true);
     device.playing = false;
-    device.context.close();
+    if (device.context) device.context.close();
     Module.mizlAudio = null;
 });
 
