@@ -24,6 +24,7 @@ foreach(tool art_compiler sound_compiler)
 endforeach()
 
 add_library(PkgConfig::SDL INTERFACE IMPORTED GLOBAL)
+add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/input/sdl_web.hpp")
 
 set(MIZL_WEB_PLATFORM_SOURCES
   ${PROJECT_SOURCE_DIR}/src/display/screen_web.cpp
