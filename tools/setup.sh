@@ -42,9 +42,14 @@ build_web() {
     export EM_CACHE="$web/cache"
     export EM_FROZEN_CACHE=0
     export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+    # Debian ships the libraries prebuilt in its own cache: linked here, not copied, with a
+    # lock file of our own, so that any library it does not ship can be built beside them.
     if [ ! -e "$EM_CACHE/sysroot/include/SDL/SDL.h" ]; then
+        rm -rf "$EM_CACHE"
         mkdir -p "$EM_CACHE"
-        cp -a /usr/share/emscripten/cache/. "$EM_CACHE/"
+        cp -as /usr/share/emscripten/cache/. "$EM_CACHE/"
+        rm -f "$EM_CACHE/cache.lock"
+        : > "$EM_CACHE/cache.lock"
     fi
     cmake -S "$root" -B "$web/host" -DCMAKE_BUILD_TYPE=Release \
         -DMIZL_BUILD_TESTS=OFF -DMIZL_BUILD_BENCHMARKS=OFF > /dev/null
