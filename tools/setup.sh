@@ -37,6 +37,7 @@ install_missing() {
 # with Emscripten (build-web/wasm/), then the static site (build-web/site/): the page, its
 # script and style, and each program's .js and .wasm. Emscripten builds its system libraries
 # once into its cache, kept in build-web/cache/ so that no system folder needs to be written.
+# MIZL_WEB_TESTS=ON also builds the browser tests' own programs (tests/web/) in build-web/wasm/.
 build_web() {
     local web="$root/build-web"
     export EM_CACHE="$web/cache"

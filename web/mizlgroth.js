@@ -93,7 +93,8 @@ function showStatus(text) {
 // The sound hint stays up until the browser lets the program's audio play (the program's
 // audio device starts it on the first key or click).
 function showAudioState(state) {
-    document.getElementById('hint').hidden = state === 'running';
+    // Hidden but still taking its room: nothing under the pointer moves while it clicks.
+    document.getElementById('hint').style.visibility = state === 'running' ? 'hidden' : 'visible';
 }
 
 function focusGame() {
