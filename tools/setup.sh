@@ -15,7 +15,7 @@ build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
 # sdl12-compat, through which it scales the window.
 play_packages=(x11-utils libsdl1.2-compat)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
-               sox libsdl1.2-compat valgrind)
+               sox libsdl1.2-compat valgrind openbox)
 
 install_missing() {
     local missing=() p
