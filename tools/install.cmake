@@ -1,3 +1,3 @@
-# The launcher that picks the program for the screen goes into bin/ beside both programs,
+# The launcher that fits the game to the screen goes into bin/ beside both programs,
 # which src/CMakeLists.txt installs there.
 install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/mizlgroth DESTINATION ${CMAKE_INSTALL_BINDIR})

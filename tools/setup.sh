@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The two set-up commands of the README, for a fresh Debian 12 machine:
+# The set-up commands of the README, for a fresh Debian 12 machine:
 #   tools/setup.sh play   installs what is missing, builds both programs and starts the game
+#                         through the launcher, which fits it to the screen
 #   tools/setup.sh test   installs what is missing, builds everything and runs every test
 #   tools/setup.sh web    installs what is missing, builds the web edition into build-web/site/
 #                         and serves it at http://127.0.0.1:${MIZL_WEB_PORT:-8000}/ until stopped
@@ -13,11 +14,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
-play_packages=(x11-utils)
+# x11-utils: xdpyinfo and xprop, with which the launcher reads the screen; libsdl1.2-compat:
+# sdl12-compat, through which it scales the window.
+play_packages=(x11-utils libsdl1.2-compat)
 # Debian's Emscripten; its optimizer runs on node and needs node's acorn.
 web_packages=(emscripten node-acorn nodejs python3)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
-               sox libsdl1.2-compat valgrind)
+               sox libsdl1.2-compat valgrind openbox)
 
 install_missing() {
     local missing=() p
