@@ -2,6 +2,9 @@
 # The two set-up commands of the README, for a fresh Debian 12 machine:
 #   tools/setup.sh play   installs what is missing, builds both programs and starts the game
 #   tools/setup.sh test   installs what is missing, builds everything and runs every test
+#   tools/setup.sh web    installs what is missing, builds the web edition into build-web/site/
+#                         and serves it at http://127.0.0.1:${MIZL_WEB_PORT:-8000}/ until stopped
+#   tools/setup.sh web-build   the same build, without serving it
 # Packages come from Debian through apt-get (with sudo when not run as root).
 set -euo pipefail
 
@@ -11,6 +14,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
 play_packages=(x11-utils)
+# Debian's Emscripten; its optimizer runs on node and needs node's acorn.
+web_packages=(emscripten node-acorn nodejs python3)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
                sox libsdl1.2-compat valgrind)
 
@@ -26,6 +31,35 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# The web edition: the asset compilers natively first (build-web/host/), then both programs
+# with Emscripten (build-web/wasm/), then the static site (build-web/site/): the page, its
+# script and style, and each program's .js and .wasm. Emscripten builds its system libraries
+# once into its cache, kept in build-web/cache/ so that no system folder needs to be written.
+build_web() {
+    local web="$root/build-web"
+    export EM_CACHE="$web/cache"
+    export EM_FROZEN_CACHE=0
+    export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+    if [ ! -e "$EM_CACHE/sysroot/include/SDL/SDL.h" ]; then
+        mkdir -p "$EM_CACHE"
+        cp -a /usr/share/emscripten/cache/. "$EM_CACHE/"
+    fi
+    cmake -S "$root" -B "$web/host" -DCMAKE_BUILD_TYPE=Release \
+        -DMIZL_BUILD_TESTS=OFF -DMIZL_BUILD_BENCHMARKS=OFF > /dev/null
+    cmake --build "$web/host" -j "$jobs" --target art_compiler sound_compiler
+    emcmake cmake -S "$root" -B "$web/wasm" -DCMAKE_BUILD_TYPE=Release \
+        -DMIZL_HOST_TOOLS="$web/host" -DMIZL_BUILD_TESTS="${MIZL_WEB_TESTS:-OFF}" > /dev/null
+    cmake --build "$web/wasm" -j "$jobs"
+    rm -rf "$web/site"
+    mkdir -p "$web/site"
+    cp "$root"/web/index.html "$root"/web/*.css "$root"/web/*.js "$web/site/"
+    local profile
+    for profile in hd wqhd; do
+        cp "$web/wasm/src/mizlgroth_$profile.js" "$web/wasm/src/mizlgroth_$profile.wasm" "$web/site/"
+    done
+    echo "Web edition in $web/site/"
 }
 
 case "$mode" in
@@ -51,8 +85,21 @@ test)
     ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 1500 \
         -L "unit|faults|fuzz|soak"
     ;;
+web-build)
+    install_missing "${build_packages[@]}" "${web_packages[@]}"
+    build_web
+    ;;
+web)
+    install_missing "${build_packages[@]}" "${web_packages[@]}"
+    build_web
+    port=${MIZL_WEB_PORT:-8000}
+    echo "Play at http://127.0.0.1:$port/ (Ctrl-C stops the server)"
+    # Python's own table gives .wasm its type (application/wasm), which the browser needs to
+    # compile the program while it loads.
+    exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build-web/site" "$port"
+    ;;
 *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|web|web-build" >&2
     exit 2
     ;;
 esac

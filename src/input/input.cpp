@@ -29,7 +29,7 @@ constexpr int JOY_BUTTON_COUNT = sizeof(JOY_BUTTON_BITS) / sizeof(JOY_BUTTON_BIT
 // every frame (the logo's first second, the title's start sequence, the cannon's explosion),
 // so a second of mouse movement could push a key release out of the queue and leave the key
 // held for ever. Only keys, joysticks and quit are let in.
-static constexpr Uint8 IGNORED_EVENTS[] = {
+static constexpr int IGNORED_EVENTS[] = {
     SDL_ACTIVEEVENT,     SDL_MOUSEMOTION,    SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
     SDL_JOYBALLMOTION,   SDL_JOYHATMOTION,   SDL_SYSWMEVENT,      SDL_VIDEORESIZE,
     SDL_VIDEOEXPOSE,
@@ -47,7 +47,7 @@ void open_joysticks() {
         pads[i] = PadState{0, 0};
         joysticks[i] = nullptr;
     }
-    for (Uint8 type : IGNORED_EVENTS) {
+    for (int type : IGNORED_EVENTS) {
         SDL_EventState(type, SDL_IGNORE);
     }
     const int n = SDL_NumJoysticks();

@@ -1,0 +1,179 @@
+// The page's script: picks the program (?profile=hd or ?profile=wqhd, or what the desktop's
+// launcher would pick for a screen of the viewport's size), scales the one canvas to fit the
+// viewport whole, places the controls beside it where there is room, loads the program
+// (mizlgroth_<profile>.js and .wasm, built with Emscripten), keeps the arrows and Space from
+// scrolling, lets the first key or click start the sound, offers full screen, and once the
+// player has quit says so and starts the game afresh on a key or click.
+//
+// window.mizl shows the page's state: state ("loading", "running", "ended"), profile ("hd",
+// "wqhd"), frames (frames the program has shown) and scale (the canvas's CSS scale).
+'use strict';
+
+var PROFILES = {
+    hd: { width: 1900, height: 980 },
+    wqhd: { width: 2500, height: 1300 }
+};
+
+// Keys the game reads that the browser would otherwise use to scroll the page.
+var GAME_KEYS = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', ' ', 'Spacebar'];
+
+window.mizl = { state: 'loading', profile: '', frames: 0, scale: 1 };
+
+// The largest whole scale at which a window of width x height fits in the viewport; 0 when
+// even 1x does not fit.
+function wholeScale(window_size, viewport) {
+    return Math.floor(Math.min(viewport.width / window_size.width,
+                               viewport.height / window_size.height));
+}
+
+// The launcher's choice for a screen of the viewport's size: of both windows at every whole
+// scale, the largest that fits; when not even the smaller one fits at 1x, that one.
+function chooseProfile(viewport) {
+    var best = 'hd', bestWidth = 0;
+    Object.keys(PROFILES).forEach(function (name) {
+        var scale = wholeScale(PROFILES[name], viewport);
+        if (scale >= 1 && PROFILES[name].width * scale > bestWidth) {
+            best = name;
+            bestWidth = PROFILES[name].width * scale;
+        }
+    });
+    return best;
+}
+
+// The canvas's CSS scale: the largest whole one that fits, or, below 1x, the fraction that
+// fits the window whole with its shape kept.
+function fitScale(window_size, viewport) {
+    var whole = wholeScale(window_size, viewport);
+    if (whole >= 1) return whole;
+    return Math.min(viewport.width / window_size.width, viewport.height / window_size.height);
+}
+
+function viewportSize() {
+    return { width: document.documentElement.clientWidth || window.innerWidth,
+             height: document.documentElement.clientHeight || window.innerHeight };
+}
+
+function requestedProfile() {
+    var name = new URLSearchParams(window.location.search).get('profile');
+    return Object.prototype.hasOwnProperty.call(PROFILES, name) ? name : '';
+}
+
+// Scales the canvas and puts the panel beside the canvas, below it, or, with no room for it
+// outside, over its top left corner (hidden there once the game has the player's keys).
+function layOut() {
+    var stage = document.getElementById('stage');
+    var panel = document.getElementById('panel');
+    var window_size = PROFILES[window.mizl.profile];
+    var viewport = viewportSize();
+    var scale = fitScale(window_size, viewport);
+    window.mizl.scale = scale;
+    stage.style.setProperty('--screen-w', window_size.width);
+    stage.style.setProperty('--screen-h', window_size.height);
+    stage.style.setProperty('--scale', scale);
+    stage.classList.toggle('smooth', scale < 1);
+    var room_w = viewport.width - window_size.width * scale;
+    var room_h = viewport.height - window_size.height * scale;
+    var layouts = [['beside', function () { return panel.offsetWidth <= room_w; }],
+                   ['below', function () { return panel.offsetHeight <= room_h; }]];
+    for (var i = 0; i < layouts.length; i++) {
+        stage.classList.remove('beside', 'below', 'over');
+        stage.classList.add(layouts[i][0]);
+        if (layouts[i][1]()) return;
+    }
+    stage.classList.remove('beside', 'below');
+    stage.classList.add('over');
+}
+
+function showStatus(text) {
+    var status = document.getElementById('status');
+    status.textContent = text;
+    status.hidden = text === '';
+}
+
+// The sound hint stays up until the browser lets the program's audio play (the program's
+// audio device starts it on the first key or click).
+function showAudioState(state) {
+    document.getElementById('hint').hidden = state === 'running';
+}
+
+function focusGame() {
+    document.getElementById('screen').focus({ preventScroll: true });
+}
+
+function onKeyDown(event) {
+    if (GAME_KEYS.indexOf(event.key) >= 0) event.preventDefault();
+    if (window.mizl.state === 'ended') {
+        if (!event.repeat) restart();
+    } else if (window.mizl.state === 'running') {
+        document.getElementById('stage').classList.add('quiet');
+    }
+}
+
+function onPointerDown() {
+    if (window.mizl.state === 'ended') restart();
+    focusGame();
+}
+
+// A fresh page is a fresh program, as starting it again on the desktop is.
+function restart() {
+    window.mizl.state = 'loading';
+    window.location.reload();
+}
+
+function toggleFullscreen(event) {
+    event.stopPropagation();
+    if (document.fullscreenElement) {
+        document.exitFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+        document.documentElement.requestFullscreen();
+    }
+    event.currentTarget.blur();
+    focusGame();
+}
+
+function onFullscreenChange() {
+    document.getElementById('fullscreen').textContent =
+        document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    layOut();
+}
+
+function programEnded() {
+    window.mizl.state = 'ended';
+    document.getElementById('stage').classList.remove('quiet');
+    showStatus('The game has ended. Press a key or click to play again.');
+}
+
+function loadProgram(profile) {
+    var canvas = document.getElementById('screen');
+    canvas.width = PROFILES[profile].width;
+    canvas.height = PROFILES[profile].height;
+    window.Module = {
+        canvas: canvas,
+        onProgramRunning: function () { window.mizl.state = 'running'; },
+        onProgramEnded: programEnded,
+        onFramePresented: function () { window.mizl.frames += 1; },
+        onAudioState: showAudioState,
+        onExit: programEnded,
+        onAbort: function () {
+            window.mizl.state = 'ended';
+            showStatus('The game stopped with an error. Reload the page to play again.');
+        }
+    };
+    var script = document.createElement('script');
+    script.src = 'mizlgroth_' + profile + '.js';
+    document.body.appendChild(script);
+}
+
+function start() {
+    window.mizl.profile = requestedProfile() || chooseProfile(viewportSize());
+    layOut();
+    document.addEventListener('keydown', onKeyDown, true);
+    document.addEventListener('pointerdown', onPointerDown, true);
+    document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+    document.addEventListener('fullscreenchange', onFullscreenChange);
+    window.addEventListener('resize', layOut);
+    focusGame();
+    loadProgram(window.mizl.profile);
+}
+
+start();
