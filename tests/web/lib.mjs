@@ -1,0 +1,358 @@
+// Shared parts of the browser tests: the command line, a static server for the built site, the
+// native fixture of the profile, the expected recordings, and the scripts put into the page
+// before its own (a canvas reader, a per-frame probe, a tap on the sound handed to Web Audio,
+// a fake gamepad).
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import http from 'node:http';
+import { extname, join, normalize, resolve } from 'node:path';
+
+export function parseArgs(argv) {
+    const args = {};
+    for (let i = 0; i < argv.length; ++i) {
+        const a = argv[i];
+        if (a.startsWith('--')) {
+            const eq = a.indexOf('=');
+            if (eq > 0) args[a.slice(2, eq)] = a.slice(eq + 1);
+            else args[a.slice(2)] = argv[++i];
+        }
+    }
+    return args;
+}
+
+// Exit status that CTest reads as "skipped" (SKIP_RETURN_CODE).
+export const SKIP = 77;
+
+export function skipUnless(condition, why) {
+    if (!condition) {
+        console.log(`SKIP: ${why}`);
+        process.exit(SKIP);
+    }
+}
+
+const TYPES = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.mjs': 'text/javascript; charset=utf-8',
+    '.css': 'text/css; charset=utf-8',
+    '.wasm': 'application/wasm',
+    '.png': 'image/png',
+    '.json': 'application/json',
+    '.ico': 'image/x-icon',
+    '.svg': 'image/svg+xml',
+};
+
+// Serves `root` on 127.0.0.1 at a free port. `swap` maps a request path ('/mizlgroth_hd.js') to
+// another file, so that the players' page can load a test build of a program unchanged.
+// Every request is noted in server.requests, every miss in server.missing.
+export async function serveSite(root, swap = {}) {
+    const requests = [];
+    const missing = [];
+    const server = http.createServer((req, res) => {
+        const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+        requests.push(path);
+        let file = swap[path];
+        if (!file) {
+            const rel = normalize(path === '/' ? '/index.html' : path);
+            file = join(root, rel);
+            if (!file.startsWith(resolve(root))) file = null;
+        }
+        if (!file || !existsSync(file) || !statSync(file).isFile()) {
+            missing.push(path);
+            res.writeHead(404, { 'content-type': 'text/plain' });
+            res.end('not found');
+            return;
+        }
+        res.writeHead(200, {
+            'content-type': TYPES[extname(file)] || 'application/octet-stream',
+            'cache-control': 'no-store',
+        });
+        res.end(readFileSync(file));
+    });
+    await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+    return {
+        url: `http://127.0.0.1:${server.address().port}/`,
+        requests,
+        missing,
+        close: () => new Promise((ok) => server.close(ok)),
+    };
+}
+
+// The profile's positions, pictures and glyphs, from the native fixture program.
+export function loadFixture(program) {
+    const f = JSON.parse(execFileSync(program, { encoding: 'utf8' }));
+    const decode = (hex) => Array.from(Buffer.from(hex, 'hex'));
+    for (const s of Object.values(f.sprites)) s.pixels = decode(s.pixels);
+    for (const k of Object.keys(f.font)) f.font[k] = decode(f.font[k]);
+    return f;
+}
+
+// The samples of a recording in assets/sounds/ as the mixer plays them: the WAV's data chunk
+// (unsigned 8-bit, 8000 a second, mono), cut to a whole multiple of 4 as the game's play length.
+export function readRecording(path) {
+    const b = readFileSync(path);
+    if (b.toString('latin1', 0, 4) !== 'RIFF' || b.toString('latin1', 8, 12) !== 'WAVE') {
+        throw new Error(`${path}: not a WAV file`);
+    }
+    for (let at = 12; at + 8 <= b.length;) {
+        const id = b.toString('latin1', at, at + 4);
+        const size = b.readUInt32LE(at + 4);
+        if (id === 'fmt ') {
+            const channels = b.readUInt16LE(at + 10), rate = b.readUInt32LE(at + 12), bits = b.readUInt16LE(at + 22);
+            if (channels !== 1 || rate !== 8000 || bits !== 8) throw new Error(`${path}: not U8 8 kHz mono`);
+        }
+        if (id === 'data') return new Uint8Array(b.subarray(at + 8, at + 8 + (size & ~3)));
+        at += 8 + size + (size & 1);
+    }
+    throw new Error(`${path}: no data chunk`);
+}
+
+// The first offset at or after `from` where `sound` runs through `stream` with at least
+// `share` of its samples exact (other voices may mix into the rest), or -1. Anchored on loud
+// stretches of the sound, as the desktop's disk-driver test does.
+export function findSound(stream, sound, from = 0, share = 0.99) {
+    const anchor = 48;
+    for (let k = 0; k + anchor <= sound.length; k += 256) {
+        let loud = 0;
+        for (let i = 0; i < anchor; ++i) loud += sound[k + i] !== 128;
+        if (loud <= anchor / 2) continue;
+        for (let at = from + k; at + anchor <= stream.length; ++at) {
+            let same = true;
+            for (let i = 0; i < anchor && same; ++i) same = stream[at + i] === sound[k + i];
+            if (!same) continue;
+            const start = at - k;
+            if (start + sound.length > stream.length) break;
+            let hits = 0;
+            for (let i = 0; i < sound.length; ++i) hits += stream[start + i] === sound[i];
+            if (hits >= share * sound.length) return start;
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scripts for the page. Each is a function whose source goes into the page as it is; they
+// must not close over anything of this module.
+// ---------------------------------------------------------------------------------------------
+
+// window.mizlCheck: reads the canvas #screen and tells what it shows, with the fixture's
+// positions and pictures. Every check reads the canvas once, as it is between two frames.
+function pageChecks(fx) {
+    const A = fx.at, S = fx.sprites, W = A.SCREEN_W, H = A.SCREEN_H;
+    let copy = null;
+    function pixels() {
+        const canvas = document.getElementById('screen');
+        let ctx = canvas.getContext('2d');
+        if (!ctx) {
+            copy = copy || document.createElement('canvas');
+            copy.width = canvas.width;
+            copy.height = canvas.height;
+            ctx = copy.getContext('2d');
+            ctx.drawImage(canvas, 0, 0);
+        }
+        return { w: canvas.width, h: canvas.height, d: ctx.getImageData(0, 0, canvas.width, canvas.height).data };
+    }
+    // The grey at (x, y), -1 where the pixel is not grey or lies outside.
+    function grey(p, x, y) {
+        if (x < 0 || y < 0 || x >= p.w || y >= p.h) return -1;
+        const i = (y * p.w + x) * 4, d = p.d;
+        return d[i] === d[i + 1] && d[i] === d[i + 2] && d[i + 3] === 255 ? d[i] : -1;
+    }
+    function picture(p, x, y, s, skip) {
+        for (let py = 0; py < s.h; ++py) {
+            for (let px = 0; px < s.w; ++px) {
+                if (skip && px >= skip.x && px < skip.x + skip.w && py >= skip.y && py < skip.y + skip.h) continue;
+                if (grey(p, x + px, y + py) !== s.pixels[py * s.w + px]) return false;
+            }
+        }
+        return true;
+    }
+    function text(p, x, y, t) {
+        for (let i = 0; i < t.length; ++i) {
+            const g = fx.font[t.charCodeAt(i)];
+            if (!g) return false;
+            if (!picture(p, x + A.GLYPH_SIZE * i, y, { w: A.GLYPH_SIZE, h: A.GLYPH_SIZE, pixels: g })) return false;
+        }
+        return true;
+    }
+    function fill(p, x, y, w, h, g) {
+        for (let py = y; py < y + h; ++py) for (let px = x; px < x + w; ++px) if (grey(p, px, py) !== g) return false;
+        return true;
+    }
+    function blackOutside(p, rects) {
+        for (let y = 0; y < p.h; ++y) {
+            for (let x = 0; x < p.w; ++x) {
+                const i = (y * p.w + x) * 4;
+                if (p.d[i] === 0 && p.d[i + 1] === 0 && p.d[i + 2] === 0) continue;
+                if (!rects.some((r) => x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h)) return false;
+            }
+        }
+        return true;
+    }
+    const logoRect = { x: A.LOGO_X, y: A.LOGO_Y, w: S.PIC_LOGO.w, h: S.PIC_LOGO.h };
+    const titleRect = { x: A.TITLE_PIC_X, y: A.TITLE_PIC_Y, w: S.PIC_TITLE.w, h: S.PIC_TITLE.h };
+    const promptRect = { x: A.PROMPT_X, y: A.PROMPT_Y, w: 11 * A.GLYPH_SIZE, h: A.GLYPH_SIZE };
+    const promptInPicture = { x: A.PROMPT_X - A.TITLE_PIC_X, y: A.PROMPT_Y - A.TITLE_PIC_Y, w: promptRect.w, h: promptRect.h };
+    const checks = {
+        size: (p) => [p.w, p.h],
+        logo: (p) => picture(p, A.LOGO_X, A.LOGO_Y, S.PIC_LOGO) && blackOutside(p, [logoRect]),
+        title: (p) => picture(p, A.TITLE_PIC_X, A.TITLE_PIC_Y, S.PIC_TITLE, promptInPicture) && blackOutside(p, [titleRect]),
+        prompt: (p) => text(p, A.PROMPT_X, A.PROMPT_Y, 'PUSH BUTTON'),
+        promptWiped: (p) => fill(p, promptRect.x, promptRect.y, promptRect.w, promptRect.h, 0),
+        playfield: (p) =>
+            fill(p, A.GROUND_X, A.GROUND_Y, A.GROUND_W, A.GROUND_H, 255) &&
+            fill(p, A.DIVIDER_X, 0, A.DIVIDER_W, H, 255) &&
+            text(p, A.TITLE_LINE1_X, A.TITLE_LINE1_Y, 'MIZL-') && text(p, A.TITLE_LINE2_X, A.TITLE_LINE2_Y, 'GROTH') &&
+            text(p, A.LABEL_X, A.SCORE_LABEL_Y, 'SCORE') && text(p, A.LABEL_X, A.HISCORE_LABEL_Y, 'HISCORE') &&
+            text(p, A.LABEL_X, A.REST_LABEL_Y, 'REST'),
+        scoreColumn: (p) =>
+            text(p, A.DIGITS_X, A.SCORE_Y, '000000') && text(p, A.DIGITS_X, A.HISCORE_Y, '000000') &&
+            text(p, A.LIVES_X, A.LIVES_Y, '2') && picture(p, A.ICONS_X, A.ICONS_Y, S.SPR_CANNON) &&
+            picture(p, A.ICONS_X + A.ICON_STEP, A.ICONS_Y, S.SPR_CANNON) &&
+            fill(p, A.ICONS_X + 2 * A.ICON_STEP, A.ICONS_Y, S.SPR_CANNON.w, S.SPR_CANNON.h, 0),
+        // The cannon's x on its row, or -1.
+        cannon: (p) => {
+            for (let x = 0; x + S.SPR_CANNON.w <= A.DIVIDER_X; ++x) if (picture(p, x, A.CANNON_Y, S.SPR_CANNON)) return x;
+            return -1;
+        },
+        // The player's shot somewhere above the ground: [x, y] or null.
+        shot: (p) => {
+            for (let y = 0; y + S.SPR_SHOT.h <= A.GROUND_Y; ++y) {
+                for (let x = 0; x + S.SPR_SHOT.w <= A.DIVIDER_X; ++x) {
+                    if (grey(p, x, y) === S.SPR_SHOT.pixels[0] && picture(p, x, y, S.SPR_SHOT)) return [x, y];
+                }
+            }
+            return null;
+        },
+        // Intact bottom-row bunker blocks (each bunker has 6 columns of blocks).
+        bunkerBlocks: (p) => {
+            let n = 0;
+            for (let b = 0; b < A.BUNKER_COUNT; ++b) {
+                for (let c = 0; c < 6; ++c) n += picture(p, A.BUNKER_X0 + A.BUNKER_STEP * b + 4 * c, A.BUNKER_BOTTOM_Y, S.SPR_BUNKER);
+            }
+            return n;
+        },
+    };
+    // mizlCheck.is('logo'), mizlCheck.all(['title', 'prompt']): one read of the canvas each.
+    window.mizlCheck = {
+        is: (name) => checks[name](pixels()),
+        all: (names) => {
+            const p = pixels();
+            return Object.fromEntries(names.map((n) => [n, checks[n](p)]));
+        },
+        grey: (x, y) => grey(pixels(), x, y),
+    };
+}
+
+// window.mizlProbe: one record for every frame the game presents. The game's loop hands
+// control to the browser once a frame (a timer); the probe runs first in every timer callback
+// and, when the page's frame counter has moved, reads a few pixels that tell the screens apart.
+function pageProbe(fx) {
+    const A = fx.at, S = fx.sprites;
+    const firstInk = (s) => {
+        for (let i = 0; i < s.pixels.length; ++i) if (s.pixels[i] !== 0) return [i % s.w, Math.floor(i / s.w), s.pixels[i]];
+        return null;
+    };
+    const P = fx.font['80'];  // the prompt's first glyph, 'P'
+    let pIndex = 0;
+    while (P[pIndex] === 0) pIndex += 1;
+    const logoInk = firstInk(S.PIC_LOGO), titleInk = firstInk(S.PIC_TITLE);
+    const spots = {
+        logo: [A.LOGO_X + logoInk[0], A.LOGO_Y + logoInk[1], logoInk[2]],
+        title: [A.TITLE_PIC_X + titleInk[0], A.TITLE_PIC_Y + titleInk[1], titleInk[2]],
+        prompt: [A.PROMPT_X + (pIndex % 8), A.PROMPT_Y + Math.floor(pIndex / 8), P[pIndex]],
+        ground: [A.GROUND_X + 5, A.GROUND_Y + 5, 255],
+    };
+    const probe = { records: [], on: true };
+    window.mizlProbe = probe;
+    let ctx = null, last = -1;
+    function sample() {
+        const m = window.mizl;
+        if (!probe.on || !m || m.frames === last) return;
+        last = m.frames;
+        const canvas = document.getElementById('screen');
+        if (!canvas) return;
+        ctx = ctx || canvas.getContext('2d');
+        const r = { frames: m.frames, t: performance.now() };
+        for (const [name, [x, y, g]] of Object.entries(spots)) {
+            const d = ctx.getImageData(x, y, 1, 1).data;
+            r[name] = d[0] === g && d[1] === g && d[2] === g;
+        }
+        probe.records.push(r);
+    }
+    const realSetTimeout = window.setTimeout;
+    window.setTimeout = function (fn, ms, ...rest) {
+        if (typeof fn !== 'function') return realSetTimeout.call(window, fn, ms, ...rest);
+        return realSetTimeout.call(window, function (...a) {
+            sample();
+            return fn.apply(this, a);
+        }, ms, ...rest);
+    };
+}
+
+// window.mizlSound: every buffer the page starts on Web Audio, turned back into the game's
+// unsigned 8-bit samples, in the order they are scheduled to play.
+function pageAudioTap() {
+    const tap = { blocks: [], rates: new Set(), when: [] };
+    window.mizlSound = {
+        tap,
+        samples: () => {
+            const n = tap.blocks.reduce((s, b) => s + b.length, 0);
+            const out = new Array(n);
+            let at = 0;
+            for (const b of tap.blocks) for (let i = 0; i < b.length; ++i) out[at++] = b[i];
+            return out;
+        },
+        rates: () => [...tap.rates],
+        contextStates: () => (window.mizlSound.contexts || []).map((c) => c.state),
+    };
+    const realStart = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (when, ...rest) {
+        const b = this.buffer;
+        if (b) {
+            const data = b.getChannelData(0);
+            const u8 = new Uint8Array(data.length);
+            for (let i = 0; i < data.length; ++i) u8[i] = Math.max(0, Math.min(255, Math.round(data[i] * 128) + 128));
+            tap.blocks.push(u8);
+            tap.rates.add(b.sampleRate);
+            tap.when.push(when);
+        }
+        return realStart.call(this, when, ...rest);
+    };
+    const RealContext = window.AudioContext;
+    window.mizlSound.contexts = [];
+    window.AudioContext = function (...a) {
+        const c = new RealContext(...a);
+        window.mizlSound.contexts.push(c);
+        return c;
+    };
+    window.AudioContext.prototype = RealContext.prototype;
+}
+
+// window.mizlPad: one standard gamepad, present from the page's start, its buttons and axes set
+// by the test: mizlPad.set({ buttons: { 1: true }, axes: [1, 0] }).
+function pageGamepad() {
+    const pad = {
+        id: 'mizl test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+        axes: [0, 0, 0, 0],
+        buttons: Array.from({ length: 12 }, () => ({ pressed: false, touched: false, value: 0 })),
+    };
+    window.mizlPad = {
+        set({ buttons = {}, axes = null }) {
+            for (const [i, down] of Object.entries(buttons)) {
+                pad.buttons[i] = { pressed: !!down, touched: !!down, value: down ? 1 : 0 };
+            }
+            if (axes) axes.forEach((v, i) => { pad.axes[i] = v; });
+            pad.timestamp += 1;
+        },
+    };
+    navigator.getGamepads = () => [pad];
+}
+
+const source = (fn, ...args) => `(${fn.toString()})(${args.map((a) => JSON.stringify(a)).join(', ')});`;
+export const scripts = {
+    checks: (fixture) => source(pageChecks, fixture),
+    probe: (fixture) => source(pageProbe, fixture),
+    audioTap: () => source(pageAudioTap),
+    gamepad: () => source(pageGamepad),
+};
