@@ -11,8 +11,8 @@
 // chromium (headless, software drawing, through tools/chromium.mjs) with a viewport of the
 // program's window size, so the canvas is shown 1:1. It holds Z through the logo and the title
 // (the logo skips on its 62nd frame, the title takes fire from its 31st and starts the game 90
-// frames later) and lets go; the cannon stands still, so the game keeps its full formation.
-// It checks on the canvas that the playfield is shown (the ground bar is white), then counts
+// frames later) until the canvas shows the playfield (the ground bar is white) and lets go; the
+// cannon stands still, so the game keeps its full formation. A second later it counts
 // the frames the page has shown (window.mizl.frames, one for each whole-window update) against
 // the page's clock over the given number of frames. Main-thread time is the renderer's task
 // time from the DevTools Performance domain (TaskDuration: the game, the canvas, the events,
@@ -79,13 +79,17 @@ async function measure(options) {
         await page.send('Performance.enable');
         await page.waitFor('window.mizl && window.mizl.state === "running"', 30000);
         await sleep(1500);
+        const ground = `document.getElementById('screen').getContext('2d')` +
+                       `.getImageData(10, ${height - 10}, 1, 1).data[0] === 255`;
         await page.keyDown('z');
-        await sleep(3500);
-        await page.keyUp('z');
+        try {
+            await page.waitFor(ground, 30000, 100);
+        } catch {
+            throw new Error('the game did not start (no ground bar on the canvas)');
+        } finally {
+            await page.keyUp('z');
+        }
         await sleep(1000);
-        const ground = await page.evaluate(
-            `document.getElementById('screen').getContext('2d').getImageData(10, ${height - 10}, 1, 1).data[0]`);
-        if (ground !== 255) throw new Error('the game did not start (no ground bar on the canvas)');
         const sample = 'JSON.stringify([window.mizl.frames, performance.now(), window.mizl.state])';
         let [frames0, time0] = JSON.parse(await page.evaluate(sample));
         const task0 = await taskSeconds(page);
