@@ -66,7 +66,7 @@ build_web() {
     cp "$root"/web/index.html "$root"/web/*.css "$root"/web/*.js "$web/site/"
     local profile
     for profile in hd wqhd; do
-        cp "$web/wasm/src/mizlgroth_$profile.js" "$web/wasm/src/mizlgroth_$profile.wasm" "$web/site/"
+        cp "$web/wasm/src/mizlgroth_$profile".{js,wasm} "$web/site/"
     done
     echo "Web edition in $web/site/"
 }

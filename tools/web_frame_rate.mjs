@@ -37,7 +37,8 @@ function parseArguments(argv) {
         else if (argv[i] === '-n' && Number(value) > 0) options.frames = Number(value);
         else if (argv[i] === '-s' && value) options.site = resolve(value);
         else {
-            console.error('usage: node tools/web_frame_rate.mjs [-p wqhd|hd] [-n frames] [-s site-dir]');
+            console.error('usage: node tools/web_frame_rate.mjs [-p wqhd|hd] [-n frames] ' +
+                          '[-s site-dir]');
             process.exit(2);
         }
     }
@@ -52,7 +53,8 @@ function serveSite(site) {
         try {
             if (!file.startsWith(site)) throw new Error('outside the site');
             const body = await readFile(file);
-            response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
+            const type = TYPES[extname(file)] || 'application/octet-stream';
+            response.writeHead(200, { 'Content-Type': type });
             response.end(body);
         } catch {
             response.writeHead(404);

@@ -48,7 +48,8 @@ function chooseProfile(viewport) {
 function fitScale(window_size, viewport) {
     var whole = wholeScale(window_size, viewport);
     if (whole >= 1) return whole;
-    var fraction = Math.min(viewport.width / window_size.width, viewport.height / window_size.height);
+    var fraction = Math.min(viewport.width / window_size.width,
+                            viewport.height / window_size.height);
     return Math.max(0.1, Math.floor(fraction * 100 + 1e-9) / 100);
 }
 
