@@ -12,7 +12,10 @@ namespace {
 class Input : public ::testing::Test {
 protected:
     void SetUp() override { release_all_input(); }
-    void TearDown() override { release_all_input(); }
+    void TearDown() override {
+        release_all_input();
+        fake_key_table_size(SDLK_LAST);
+    }
 };
 
 struct KeyCase {
@@ -221,6 +224,20 @@ TEST_F(Input, ZStillHeldDoesNotBringFireBackAfterSpaceIsLetGo) {
     poll_input();
     poll_input();
     EXPECT_EQ(player_buttons() & PAD_FIRE, 0u);
+}
+
+// A key table that does not reach a key's symbol (a web page's reaches none): the key's own
+// events hold its bit, and its release still lets go.
+TEST_F(Input, AKeyBeyondSDLsKeyTableKeepsWhatItsEventsSaid) {
+    fake_key_table_size(0);
+    push_key(SDLK_RIGHT, true);
+    push_key(SDLK_z, true);
+    poll_input();
+    poll_input();
+    EXPECT_EQ(player_buttons(), PAD_RIGHT | PAD_FIRE);
+    push_key(SDLK_RIGHT, false);
+    poll_input();
+    EXPECT_EQ(player_buttons(), PAD_FIRE);
 }
 
 TEST_F(Input, TheStickBitsFollowTheStickWhereItStandsNow) {

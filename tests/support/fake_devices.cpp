@@ -3,6 +3,7 @@
 namespace {
 
 Uint8 keys[SDLK_LAST];
+int key_table_size = SDLK_LAST;
 
 struct FakeStick {
     Uint8 buttons[FAKE_JOY_BUTTONS];
@@ -20,7 +21,7 @@ FakeStick* stick_of(SDL_Joystick* handle) {
 }  // namespace
 
 extern "C" Uint8* __wrap_SDL_GetKeyState(int* numkeys) {
-    if (numkeys != nullptr) *numkeys = SDLK_LAST;
+    if (numkeys != nullptr) *numkeys = key_table_size;
     return keys;
 }
 
@@ -53,6 +54,10 @@ extern "C" Sint16 __wrap_SDL_JoystickGetAxis(SDL_Joystick* handle, int axis) {
 
 void fake_key_state(int sym, bool down) {
     if (sym >= 0 && sym < SDLK_LAST) keys[sym] = down ? SDL_PRESSED : SDL_RELEASED;
+}
+
+void fake_key_table_size(int size) {
+    key_table_size = size < 0 ? 0 : size > SDLK_LAST ? SDLK_LAST : size;
 }
 
 void fake_joy_button_state(int joystick, int button, bool down) {
