@@ -2,10 +2,11 @@
 // Frame rate and main-thread time per frame of the web edition in headless Chromium, in a game
 // with its full formation.
 //
-//   node tools/web_frame_rate.mjs [-p wqhd|hd] [-n frames] [-s site-dir]
+//   node tools/web_frame_rate.mjs [-p wqhd|hd] [-n frames] [-s site-dir] [--smoke]
 //
 // Defaults: profile wqhd, 1000 frames, the site in build-web/site/ (tools/setup.sh web-build
-// makes it).
+// makes it). The exit status says whether the target was met; with --smoke (the test command's
+// brief run) only whether the measurement ran, and 77 when there is no site or no chromium.
 //
 // Method. The script serves the site on a free port of 127.0.0.1 and opens the page in Debian's
 // chromium (headless, software drawing, through tools/chromium.mjs) with a viewport of the
@@ -19,6 +20,7 @@
 // the audio pump, the page's own script), divided by the frames. Target: 60 to 62.5 frames a
 // second, as the desktop's pace allows.
 import { createServer } from 'node:http';
+import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { join, extname, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -30,15 +32,19 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
 
 function parseArguments(argv) {
     const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-    const options = { profile: 'wqhd', frames: 1000, site: join(root, 'build-web', 'site') };
+    const options = { profile: 'wqhd', frames: 1000, site: join(root, 'build-web', 'site'),
+                      smoke: false };
     for (let i = 0; i < argv.length; i += 2) {
         const value = argv[i + 1];
-        if (argv[i] === '-p' && value in SIZES) options.profile = value;
+        if (argv[i] === '--smoke') {
+            options.smoke = true;
+            i -= 1;
+        } else if (argv[i] === '-p' && value in SIZES) options.profile = value;
         else if (argv[i] === '-n' && Number(value) > 0) options.frames = Number(value);
         else if (argv[i] === '-s' && value) options.site = resolve(value);
         else {
             console.error('usage: node tools/web_frame_rate.mjs [-p wqhd|hd] [-n frames] ' +
-                          '[-s site-dir]');
+                          '[-s site-dir] [--smoke]');
             process.exit(2);
         }
     }
@@ -71,10 +77,23 @@ async function taskSeconds(page) {
     return metrics.find((m) => m.name === 'TaskDuration').value;
 }
 
+const SKIPPED = 77;
+
 async function measure(options) {
     const [width, height] = SIZES[options.profile];
+    if (!existsSync(join(options.site, 'index.html'))) {
+        console.log(`no site in ${options.site}: run tools/setup.sh web-build first`);
+        process.exit(SKIPPED);
+    }
     const { server, port } = await serveSite(options.site);
-    const browser = await launch();
+    let browser;
+    try {
+        browser = await launch();
+    } catch (error) {
+        server.close();
+        console.log(error.message);
+        process.exit(SKIPPED);
+    }
     try {
         const page = await browser.open(`http://127.0.0.1:${port}/?profile=${options.profile}`,
                                         { width, height });
@@ -122,4 +141,4 @@ console.log(`main-thread ms a frame ${result.taskMs.toFixed(3)}`);
 if (result.errors.length > 0) console.log(`console errors: ${result.errors.join(' | ')}`);
 const met = result.fps >= 60 && result.fps <= 62.5;
 console.log(met ? 'target met (60..62.5 fps)' : 'target missed (60..62.5 fps)');
-process.exit(met ? 0 : 1);
+process.exit(met || options.smoke ? 0 : 1);
