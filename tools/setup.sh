@@ -12,7 +12,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
 play_packages=(x11-utils)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
-               sox libsdl1.2-compat valgrind)
+               sox libsdl1.2-compat valgrind pulseaudio pulseaudio-utils)
 
 install_missing() {
     local missing=() p
