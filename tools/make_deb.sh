@@ -13,9 +13,13 @@ umask 022
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 build=$out/build
-stage=$out/root
 jobs=${MIZL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 package=mizlgroth
+# The staging root sits where dpkg-shlibdeps looks for a package's files.
+stage=$out/debian/$package
+# Every file's time is the latest changelog entry's, so the same sources give the same package.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)
+export SOURCE_DATE_EPOCH
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
@@ -38,13 +42,13 @@ for p in "${programs[@]}"; do
     strip --remove-section=.comment --remove-section=.note "$p"
 done
 
-# dpkg-shlibdeps reads the package's name from a debian/control of the tree it runs in.
-mkdir -p "$out/shlibdeps/debian"
-printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" \
-    > "$out/shlibdeps/debian/control"
-depends=$(cd "$out/shlibdeps" && dpkg-shlibdeps -O "${programs[@]}" | sed -n 's/^shlibs:Depends=//p')
-
+# dpkg-shlibdeps reads the package's name from a debian/control of the tree it runs in, and
+# knows a package's root by its DEBIAN folder.
 mkdir -p "$stage/DEBIAN"
+printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" \
+    > "$out/debian/control"
+depends=$(cd "$out" && dpkg-shlibdeps -O "${programs[@]#"$out/"}" | sed -n 's/^shlibs:Depends=//p')
+
 (cd "$stage" && find usr -type f | LC_ALL=C sort | xargs md5sum) > "$stage/DEBIAN/md5sums"
 installed_size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 cat > "$stage/DEBIAN/control" << EOF
@@ -71,6 +75,7 @@ Description: fixed-screen arcade shooter against thousands of aliens
  larger or smaller. Every glyph, sprite, picture and sound is built in.
 EOF
 chmod 644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 rm -f "$out"/*.deb
 deb=$out/${package}_${version}_${arch}.deb
