@@ -15,7 +15,8 @@ build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
 play_packages=(x11-utils)
 deb_packages=(dpkg-dev zlib1g-dev)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
-               sox libsdl1.2-compat valgrind pulseaudio pulseaudio-utils
+               sox libsdl1.2-compat valgrind pulseaudio pulseaudio-utils pipewire pipewire-pulse
+               wireplumber dbus-daemon
                "${deb_packages[@]}" lintian desktop-file-utils man-db)
 
 install_missing() {

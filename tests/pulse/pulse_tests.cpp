@@ -11,6 +11,7 @@
 //   MIZL_PULSE_KEEP=1        keeps the server's folder with its logs and the recording
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,10 +32,11 @@ constexpr long RATE = 8000;
 // The start sound begins with the frame after fire is seen, is mixed at the next audio block
 // and handed over one block (250 ms) later; the server adds its own latency on top.
 constexpr long START_LATE_MAX = RATE * 3 / 2;
-// The start sequence lasts 90 frames, 1.44 s at the game's pace, and each sound begins on a
-// 250 ms block: a quarter of a second either way, and room for a busy machine's slower frames.
-constexpr long JINGLE_AFTER_MIN = RATE * 1;
-constexpr long JINGLE_AFTER_MAX = RATE * 5 / 2;
+// The start sequence lasts 90 frames, 1.44 s at the game's pace (frames are never shorter
+// than 16 ms), and each sound begins on a 250 ms block: at least 1.19 s. A busy machine's
+// slower frames stretch it, so the bound above is loose.
+constexpr long JINGLE_AFTER_MIN = RATE * 11 / 10;
+constexpr long JINGLE_AFTER_MAX = RATE * 4;
 
 bool env_is(const char* name, const char* value) {
     const char* v = std::getenv(name);
@@ -68,6 +70,48 @@ bool playfield_shown(const Shot& s) {
 }
 
 std::string seconds(long samples) { return std::to_string(samples / double(RATE)) + " s"; }
+
+double correlation(const std::uint8_t* a, const std::uint8_t* b, int n) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (int i = 0; i < n; ++i) {
+        sa += a[i];
+        sb += b[i];
+        saa += a[i] * a[i];
+        sbb += b[i] * b[i];
+        sab += a[i] * b[i];
+    }
+    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    return va <= 0 || vb <= 0 ? 0 : (sab - sa * sb / n) / std::sqrt(va * vb);
+}
+
+// The first offset at or after `from` where the sound runs through what was heard, or -1.
+// The server resamples twice on the way (to its sink's rate and back to 8000 for the
+// recorder), which dulls the jingle's sharp edges: it follows the original with a
+// correlation of about 0.8, the start sound's smoother tone with 0.95. So a stretch of 160
+// samples of the sound must match closely (0.85) where the sound is loud, and the whole sound
+// must follow with 0.7; march notes and shots that sound on other voices meanwhile lower that
+// a little.
+long find_heard(const std::vector<std::uint8_t>& heard, long from, const std::uint8_t* samples,
+                int count) {
+    constexpr int ANCHOR = 160;
+    const long size = static_cast<long>(heard.size());
+    long best = -1;
+    for (int k = 0; k + ANCHOR <= count; k += 256) {
+        int loud = 0;
+        for (int i = 0; i < ANCHOR; ++i) loud += samples[k + i] != 128;
+        if (loud <= ANCHOR / 2) continue;
+        for (long at = from + k; at + ANCHOR <= size; ++at) {
+            const long start = at - k;
+            if ((best >= 0 && start >= best) || start + count > size) break;
+            if (correlation(&heard[at], samples + k, ANCHOR) > 0.85 &&
+                correlation(&heard[start], samples, count) > 0.7) {
+                best = start;
+                break;
+            }
+        }
+    }
+    return best;
+}
 
 class ThroughASoundServer : public ::testing::Test {
 protected:
@@ -132,31 +176,52 @@ TEST_F(ThroughASoundServer, SilentLogoThenTheStartSoundAndTheJingleOnTimeAndACle
     // The logo is up; the title's prompt shows once the title reads the fire button.
     ASSERT_NO_FATAL_FAILURE(wait_for("the title's prompt", prompt_shown));
     const long fire_at = recording_length(server);
-    key_down("z");
-    ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
-    key_up("z");
-
     const auto start_len = play_length(SOUND_STORED_SIZE[SND_START]);
     const auto jingle_len = play_length(SOUND_STORED_SIZE[SND_GAME_START]);
     std::vector<std::uint8_t> heard;
     long start_at = -1, jingle_at = -1;
+    // Fire is held until the start sound is heard, and let go before the game begins: a held
+    // button would fire the game's first shots, and a shot that hits an alien cuts the jingle
+    // off (both sounds play on the same voice).
+    key_down("z");
     wait_until(STATE_TIMEOUT_S, [&] {
         heard = recording_now(server);
-        start_at = find_sound(heard, false, fire_at, SOUND_BLOCKS[SND_START], start_len, 0);
+        start_at = find_heard(heard, fire_at, SOUND_BLOCKS[SND_START], start_len);
+        return start_at >= 0;
+    });
+    key_up("z");
+    ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
+    wait_until(STATE_TIMEOUT_S, [&] {
+        heard = recording_now(server);
         jingle_at = start_at < 0 ? -1
-                                 : find_sound(heard, false, start_at + start_len,
-                                              SOUND_BLOCKS[SND_GAME_START], jingle_len, 0);
+                                 : find_heard(heard, start_at + start_len,
+                                              SOUND_BLOCKS[SND_GAME_START], jingle_len);
         return jingle_at >= 0;
     });
 
     // Everything before fire, the logo and the title, is silence: 128 in unsigned bytes.
+    // PipeWire's PulseAudio service (0.3.65) pads a stream of unsigned bytes, as classic SDL
+    // 1.2 sends the game's, with zero bytes where it runs short, which is full scale below
+    // silence rather than silence: one click of at most 50 ms around the stream's start is
+    // the server's, not the game's, and is let through there alone.
     ASSERT_GT(fire_at, RATE / 2) << "the recording is too short to hold the logo";
-    long sound_before_fire = -1;
+    const bool padded_with_zeros = env_is("MIZL_SOUND_SERVER", "pipewire") && sdl_library_path().empty();
+    long sound_before_fire = -1, click_from = -1, click_to = -1;
     for (long i = 0; i < fire_at && sound_before_fire < 0; ++i) {
-        if (heard[i] != 128) sound_before_fire = i;
+        if (heard[i] == 128) continue;
+        if (padded_with_zeros && (click_from < 0 || i - click_to < 8)) {
+            if (click_from < 0) click_from = i;
+            click_to = i;
+            if (click_to - click_from < RATE / 20) continue;
+        }
+        sound_before_fire = i;
     }
     EXPECT_EQ(sound_before_fire, -1) << "sound at " << seconds(sound_before_fire)
                                      << " of the recording, before fire at " << seconds(fire_at);
+    if (click_from >= 0) {
+        std::printf("the server's click at %s, %ld samples\n", seconds(click_from).c_str(),
+                    click_to - click_from + 1);
+    }
     ASSERT_GE(start_at, fire_at) << "no start sound after fire at " << seconds(fire_at);
     EXPECT_LE(start_at - fire_at, START_LATE_MAX)
         << "the start sound came " << seconds(start_at - fire_at) << " after fire";

@@ -58,6 +58,15 @@ long size_of(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
+bool wait_for_file(const std::string& path) {
+    const double deadline = now_s() + 30;
+    while (size_of(path) < 0) {
+        if (now_s() > deadline) return false;
+        pause_a_little();
+    }
+    return true;
+}
+
 }  // namespace
 
 pid_t spawn_with(const std::vector<std::string>& argv, const Environment& set,
@@ -116,7 +125,7 @@ bool server_start(SoundServer* server, ServerKind kind, std::string* error) {
         *error = "cannot make the runtime and home folders";
         return false;
     }
-    // No session bus: as root on a bare machine there is none, and a server must not find the
+    // No session bus: as root on a bare machine there is none, and the server must not find a
     // desktop's own.
     server->env = {{"XDG_RUNTIME_DIR", runtime},
                    {"HOME", home},
@@ -132,12 +141,27 @@ bool server_start(SoundServer* server, ServerKind kind, std::string* error) {
                                            "--load=module-native-protocol-unix"},
                                           server->env, log));
     } else {
-        Environment env = server->env;
-        env.push_back({"PIPEWIRE_RUNTIME_DIR", runtime});
-        server->env = env;
-        server->pids.push_back(spawn_with({"pipewire"}, env, log));
-        server->pids.push_back(spawn_with({"wireplumber"}, env, log));
-        server->pids.push_back(spawn_with({"pipewire-pulse"}, env, log));
+        // WirePlumber, PipeWire's session manager, wants a session bus: a private one, in the
+        // runtime folder, ended with the rest.
+        const std::string bus = runtime + "/bus";
+        server->pids.push_back(spawn_with({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                           "--address=unix:path=" + bus},
+                                          server->env, log));
+        if (!wait_for_file(bus)) {
+            *error = "no session bus: " + tail_of(log);
+            return false;
+        }
+        for (auto& e : server->env) {
+            if (e.first == "DBUS_SESSION_BUS_ADDRESS") e.second = "unix:path=" + bus;
+        }
+        server->env.push_back({"PIPEWIRE_RUNTIME_DIR", runtime});
+        server->pids.push_back(spawn_with({"pipewire"}, server->env, log));
+        if (!wait_for_file(runtime + "/pipewire-0")) {
+            *error = "PipeWire did not start: " + tail_of(log);
+            return false;
+        }
+        server->pids.push_back(spawn_with({"wireplumber"}, server->env, log));
+        server->pids.push_back(spawn_with({"pipewire-pulse"}, server->env, log));
     }
     const double deadline = now_s() + 30;
     while (!run_quietly(*server, {"pactl", "info"})) {
@@ -148,10 +172,18 @@ bool server_start(SoundServer* server, ServerKind kind, std::string* error) {
         pause_a_little();
     }
     if (kind == ServerKind::PIPEWIRE) {
-        if (!run_quietly(*server, {"pactl", "load-module", "module-null-sink", "sink_name=nullsink"}) ||
-            !run_quietly(*server, {"pactl", "set-default-sink", "nullsink"})) {
+        // The null sink is made through the PulseAudio service; it becomes the default once
+        // the session manager has taken it in.
+        if (!run_quietly(*server, {"pactl", "load-module", "module-null-sink", "sink_name=nullsink"})) {
             *error = "no null sink: " + tail_of(server->dir + "/pactl.log");
             return false;
+        }
+        while (!run_quietly(*server, {"pactl", "set-default-sink", "nullsink"})) {
+            if (now_s() > deadline) {
+                *error = "the null sink never became the default: " + tail_of(log);
+                return false;
+            }
+            pause_a_little();
         }
     }
     return true;
