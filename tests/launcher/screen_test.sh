@@ -3,9 +3,11 @@
 # size of the window, the SDL 1.2 library it runs on, the title picture read back from the
 # window at that scale, and Escape ending the game with status 0.
 #   screen_test.sh <build dir> <screen WxH> <program> <window WxH> <classic|compat>
-#                  [VAR=value ...] [stderr=TEXT] [root=NAME:FORMAT:VALUE ...] [-- launcher args]
+#                  [VAR=value ...] [stderr=TEXT] [root=NAME:FORMAT:VALUE ...] [wm=openbox]
+#                  [-- launcher args]
 # VAR=value goes into the launcher's environment; stderr=TEXT must be on its standard error;
-# root=... sets a property on the root window first, as a window manager would (xprop -f).
+# root=... sets a property on the root window first, as a window manager would (xprop -f);
+# wm=openbox runs that window manager, and the window with its frame must fit on the screen.
 # It installs the build the way the Debian package lays it out: the launcher in games/, the
 # programs in lib/games/mizlgroth/. Without a window manager the usable area is the screen.
 set -u
@@ -16,10 +18,12 @@ shift 5
 settings=()
 root_props=()
 said=""
+wm=""
 while (($# > 0)) && [[ $1 != -- ]]; do
     case $1 in
     stderr=*) said=${1#stderr=} ;;
     root=*) root_props+=("${1#root=}") ;;
+    wm=*) wm=${1#wm=} ;;
     *) settings+=("$1") ;;
     esac
     shift
@@ -30,8 +34,10 @@ args=("$@")
 work=$(mktemp -d /tmp/mizl-launcher-XXXXXX)
 xvfb_pid=""
 game_pid=""
+wm_pid=""
 cleanup() {
     [ -n "$game_pid" ] && kill -9 "$game_pid" 2> /dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2> /dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
     [ -n "${MIZL_LAUNCHER_KEEP:-}" ] || rm -rf "$work"
 }
@@ -62,6 +68,13 @@ mv "$prefix/bin/mizlgroth_hd" "$prefix/bin/mizlgroth_wqhd" "$prefix/lib/games/mi
 xvfb_start "$work" "${screen}x24" || fail "Xvfb did not start"
 unset SDL_VIDEODRIVER   # the launcher leaves the video driver to SDL
 wait_for 60 xdpyinfo > /dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
+if [[ -n $wm ]]; then
+    command -v "$wm" > /dev/null || fail "$wm is not installed"
+    "$wm" --sm-disable > "$work/wm.txt" 2>&1 &
+    wm_pid=$!
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
+    wait_for 30 wm_running || fail "$wm did not start: $(cat "$work/wm.txt")"
+fi
 for p in "${root_props[@]}"; do
     IFS=: read -r name format value <<< "$p"
     xprop -root -f "$name" "$format" -set "$name" "$value" || fail "cannot set $name"
@@ -94,6 +107,17 @@ done
 win=$(game_window)
 got=$(window_size "$win")
 [[ $got == "$window" ]] || fail "window $got, wanted $window"
+
+if [[ -n $wm ]]; then
+    # The frame the window manager put around the window must be on the screen with it.
+    has_frame() { xprop -id "$win" _NET_FRAME_EXTENTS 2> /dev/null | grep -q ' = '; }
+    wait_for 30 has_frame || fail "$wm gave the window no frame"
+    read -r fl fr ft fb <<< "$(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.* = //; s/,//g')"
+    read -r wx wy <<< "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
+    sw=${screen%x*} sh=${screen#*x}
+    ((wx - fl >= 0 && wy - ft >= 0 && wx + ${got%x*} + fr <= sw && wy + ${got#*x} + fb <= sh)) ||
+        fail "the framed window ($fl $fr $ft $fb around $got at $wx,$wy) is not all on the $screen screen"
+fi
 
 maps=$(cat "/proc/$game_pid/maps")
 if [[ $library == compat ]]; then
