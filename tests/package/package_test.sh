@@ -164,36 +164,57 @@ dpkg-query -W -f='${Status}' "$package" | grep -q "install ok installed" || fail
     fail "$package is not on the path through /usr/games"
 ok "apt-get install"
 
-xvfb_start "$work" 1920x1080x24 || { fail "Xvfb did not start"; exit 1; }
-wait_for 60 xdpyinfo > /dev/null 2>&1 || { fail "no connection to Xvfb on $DISPLAY"; exit 1; }
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw /usr/games/$package > "$work/game.txt" 2>&1 &
-game_pid=$!
-game_window() { xwininfo -root -tree | awk '/\("mizlgroth_hd" / { print $1; exit }'; }
-window_up() { [ -n "$(game_window)" ]; }
-wait_for 60 window_up || fail "no mizlgroth_hd window: $(cat "$work/game.txt")"
-win=$(game_window)
-size=$(xwininfo -id "$win" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-[[ $size == 1900x980 ]] || fail "the window is $size, not 1900x980"
-exe=$(readlink "/proc/$game_pid/exe")
-[[ $exe == /usr/lib/games/$package/mizlgroth_hd ]] || fail "the game runs $exe"
-# The logo: white in the window's middle, on black.
-logo_up() {
-    xwd -silent -id "$win" | convert xwd:- -crop 162x58+870+462 -format '%[fx:maxima]' info: 2> /dev/null |
-        grep -q -x 1
+# /usr/games/mizlgroth on a screen of its own: the program and window it should pick, the SDL 1.2
+# library it runs on (classic or compat), the logo up in the window at that scale, Escape.
+play_installed() {
+    local screen=$1 window=$2 library=$3 scale=$4
+    xvfb_start "$work" "${screen}x24" || { fail "Xvfb did not start"; return; }
+    wait_for 60 xdpyinfo > /dev/null 2>&1 || { fail "no connection to Xvfb on $DISPLAY"; return; }
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw /usr/games/$package > "$work/game.txt" 2>&1 &
+    game_pid=$!
+    game_window() { xwininfo -root -tree | awk '/\("mizlgroth_hd" / { print $1; exit }'; }
+    window_up() { [ -n "$(game_window)" ]; }
+    wait_for 60 window_up || fail "no mizlgroth_hd window: $(cat "$work/game.txt")"
+    local win size exe lib
+    win=$(game_window)
+    # sdl12-compat may replace its first window while it sets the video mode.
+    sized() {
+        win=$(game_window)
+        size=$(xwininfo -id "$win" 2> /dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+        [[ $size == "$window" ]]
+    }
+    wait_for 30 sized || fail "the window is $size, not $window"
+    exe=$(readlink "/proc/$game_pid/exe")
+    [[ $exe == /usr/lib/games/$package/mizlgroth_hd ]] || fail "the game runs $exe"
+    lib=$(awk '/libSDL-1\.2\.so/ { print $6; exit }' "/proc/$game_pid/maps")
+    case $library in
+    classic) [[ -n $lib && $lib != *sdl12-compat* ]] || fail "the game runs on '$lib', not classic SDL 1.2" ;;
+    compat) [[ $lib == */sdl12-compat/* ]] || fail "the game runs on '$lib', not sdl12-compat" ;;
+    esac
+    # The logo: white in the window's middle, on black, at the scale.
+    logo_up() {
+        xwd -silent -id "$win" | convert xwd:- \
+            -crop "$((162 * scale))x$((58 * scale))+$((870 * scale))+$((462 * scale))" \
+            -format '%[fx:maxima]' info: 2> /dev/null | grep -q -x 1
+    }
+    wait_for 60 logo_up || fail "no logo in the installed game's window"
+    # Escape until it quits: the logo screen reads keys only from its 62nd frame on.
+    quit_sent() {
+        xdotool windowfocus "$win" key Escape > /dev/null 2>&1
+        ! kill -0 "$game_pid" 2> /dev/null
+    }
+    wait_for 60 quit_sent || fail "the installed game did not quit on Escape"
+    wait "$game_pid"
+    local status=$?
+    game_pid=""
+    ((status == 0)) || fail "the installed game ended with status $status"
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2> /dev/null
+    xvfb_pid=""
+    ok "on $screen /usr/games/$package started $exe in a $size window on $library SDL 1.2, logo shown, Escape ended it with 0"
 }
-wait_for 60 logo_up || fail "no logo in the installed game's window"
-ok "/usr/games/$package started $exe in a $size window showing the logo"
-# Escape until it quits: the logo screen reads keys only from its 62nd frame on.
-quit_sent() {
-    xdotool windowfocus "$win" key Escape > /dev/null 2>&1
-    ! kill -0 "$game_pid" 2> /dev/null
-}
-wait_for 60 quit_sent || fail "the installed game did not quit on Escape"
-wait "$game_pid"
-status=$?
-game_pid=""
-((status == 0)) || fail "the installed game ended with status $status"
-ok "Escape ends it with status 0"
+play_installed 1920x1080 1900x980 classic 1
+play_installed 3840x2160 3800x1960 compat 2
 
 apt-get purge -y -qq -o DPkg::Lock::Timeout=300 "$package" > "$work/apt.txt" 2>&1 ||
     { cat "$work/apt.txt"; fail "apt-get purge"; }
