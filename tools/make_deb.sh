@@ -22,9 +22,14 @@ SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timest
 export SOURCE_DATE_EPOCH
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
+# dpkg-buildflags maps the folder it runs in to "." in the debugging paths (which the build id
+# of each program sums up); the build's own folder gets the same, so that a clone anywhere and
+# an out dir of any name build the same programs.
+flags() { (cd "$root" && dpkg-buildflags --get "$1"); }
+prefix_map="-ffile-prefix-map=$out=."
+cflags="$(flags CPPFLAGS) $(flags CFLAGS) $prefix_map"
+cxxflags="$(flags CPPFLAGS) $(flags CXXFLAGS) $prefix_map"
+ldflags=$(flags LDFLAGS)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIZL_BUILD_TESTS=OFF \
     -DMIZL_BUILD_BENCHMARKS=OFF -DMIZL_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr \
