@@ -3,6 +3,8 @@
 #   tools/setup.sh play   installs what is missing, builds both programs and starts the game
 #                         through the launcher, which fits it to the screen
 #   tools/setup.sh test   installs what is missing, builds everything and runs every test
+#   tools/setup.sh deb    installs what is missing and builds the Debian package, leaving
+#                         exactly one build-deb/mizlgroth_<version>_<arch>.deb
 #   tools/setup.sh web    installs what is missing, builds the web edition into build-web/site/
 #                         and serves it at http://127.0.0.1:${MIZL_WEB_PORT:-8000}/ until stopped
 #   tools/setup.sh web-build   the same build, without serving it
@@ -17,10 +19,13 @@ build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
 # x11-utils: xdpyinfo and xprop, with which the launcher reads the screen; libsdl1.2-compat:
 # sdl12-compat, through which it scales the window.
 play_packages=(x11-utils libsdl1.2-compat)
+deb_packages=(dpkg-dev zlib1g-dev)
 # Debian's Emscripten; its optimizer runs on node and needs node's acorn.
 web_packages=(emscripten node-acorn nodejs python3)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
-               sox libsdl1.2-compat valgrind openbox)
+               sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
+               pipewire-pulse wireplumber dbus-daemon
+               "${deb_packages[@]}" lintian desktop-file-utils man-db)
 
 install_missing() {
     local missing=() p
@@ -94,6 +99,10 @@ test)
     ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 1500 \
         -L "unit|faults|fuzz|soak"
     ;;
+deb)
+    install_missing "${build_packages[@]}" "${deb_packages[@]}"
+    "$root/tools/make_deb.sh" "$root/build-deb"
+    ;;
 web-build)
     install_missing "${build_packages[@]}" "${web_packages[@]}"
     build_web
@@ -108,7 +117,7 @@ web)
     exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build-web/site" "$port"
     ;;
 *)
-    echo "usage: $0 play|test|web|web-build" >&2
+    echo "usage: $0 play|test|deb|web|web-build" >&2
     exit 2
     ;;
 esac
