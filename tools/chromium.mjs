@@ -174,6 +174,7 @@ class Browser {
         const page = new Page(this, targetId, sessionId);
         this.sessions.set(sessionId, page);
         await page.send('Page.enable');
+        await page.send('Page.setLifecycleEventsEnabled', { enabled: true });
         await page.send('Runtime.enable');
         await page.send('Log.enable');
         if (options.width && options.height) await page.setViewport(options.width, options.height);
@@ -215,7 +216,7 @@ class Page {
         this.sessionId = sessionId;
         this.consoleErrors = [];
         this.consoleMessages = [];
-        this.loadWaiters = [];
+        this.loadedLoaders = new Set();
         this.eventWaiters = [];
     }
 
@@ -235,10 +236,8 @@ class Page {
             const e = params.entry;
             this.consoleMessages.push({ type: `log.${e.level}`, text: e.text });
             if (e.level === 'error') this.consoleErrors.push(`${e.source}: ${e.text}${e.url ? ' ' + e.url : ''}`);
-        } else if (method === 'Page.loadEventFired') {
-            const waiters = this.loadWaiters;
-            this.loadWaiters = [];
-            for (const resolve of waiters) resolve();
+        } else if (method === 'Page.lifecycleEvent' && params.name === 'load') {
+            this.loadedLoaders.add(params.loaderId);
         }
         for (const waiter of [...this.eventWaiters]) {
             if (waiter.method === method && waiter.test(params)) {
@@ -261,15 +260,15 @@ class Page {
         });
     }
 
+    // Navigates and, unless options.wait is 'none', waits for that navigation's own load event.
     async goto(url, options = {}) {
-        const loaded = new Promise((resolve) => this.loadWaiters.push(resolve));
         const result = await this.send('Page.navigate', { url });
         if (result.errorText) throw new Error(`navigate ${url}: ${result.errorText}`);
         if ((options.wait || 'load') === 'load') {
-            await Promise.race([
-                loaded,
-                sleep(options.loadTimeout || 30000).then(() => { throw new Error(`${url}: no load event`); }),
-            ]);
+            const timeout = options.loadTimeout || 30000;
+            const loaded = this.loadedLoaders.has(result.loaderId) ? Promise.resolve()
+                : this.waitForEvent('Page.lifecycleEvent', (p) => p.name === 'load' && p.loaderId === result.loaderId, timeout);
+            await loaded.catch(() => { throw new Error(`${url}: no load event in ${timeout} ms`); });
         }
     }
 

@@ -143,7 +143,7 @@ EM_JS(unsigned, replay_canvas_hash, (), {
 
 EM_JS(void, replay_record, (int frame, unsigned hash, int w, int h), {
     const r = window.mizlReplay || (window.mizlReplay = { pictures: [], summary: null });
-    r.pictures.push(frame + ' ' + hash.toString(16).padStart(8, '0') + ' ' + w + 'x' + h);
+    r.pictures.push(frame + ' ' + (hash >>> 0).toString(16).padStart(8, '0') + ' ' + w + 'x' + h);
 });
 
 EM_JS(void, replay_summary, (const char* line), {

@@ -65,13 +65,22 @@ async function waitForScreen(page, name, timeout = STATE_TIMEOUT) {
     }
 }
 
-// The probe's records, one a presented frame, each classified by its sample pixels.
+// The probe's records, one for every whole window shown, each classified by its sample pixels.
+// A screen's set-up shows its first picture before the screen's own frames begin, so a screen
+// that lasts n frames leaves a run of n + 1 records.
 async function frameLog(page) {
     const records = await page.evaluate('mizlProbe.records');
     return records.map((r) => ({
         ...r,
         screen: r.ground ? 'game' : r.title ? 'title' : r.logo ? 'logo' : 'other',
     }));
+}
+
+// The length of the run of `screen` records that starts at `from`.
+function runLength(log, from) {
+    let i = from;
+    while (i < log.length && log[i].screen === log[from].screen) i += 1;
+    return i - from;
 }
 
 const firstIndex = (log, test, from = 0) => {
@@ -192,7 +201,8 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         const logo = firstIndex(log, (r) => r.screen === 'logo');
         const title = firstIndex(log, (r) => r.screen === 'title');
         assert.ok(logo >= 0, summary(log));
-        assert.equal(title - logo, 180, `logo frames: ${summary(log)}`);
+        assert.equal(runLength(log, logo) - 1, 180, `logo frames: ${summary(log)}`);
+        assert.ok(title > logo);
         // The title's 30th frame rewrites the prompt's cell blank, its 60th writes the prompt,
         // its 90th wipes it and so on: it is on screen from the title's 61st frame, for 30.
         const prompt = log.slice(title, title + 130).map((r) => r.prompt);
@@ -213,13 +223,14 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         const logo = firstIndex(log, (r) => r.screen === 'logo');
         const title = firstIndex(log, (r) => r.screen === 'title');
         const game = firstIndex(log, (r) => r.screen === 'game');
-        assert.equal(title - logo, 62, summary(log));
-        assert.equal(game - title, 120, summary(log));
+        assert.ok(logo >= 0 && title > logo && game > title, summary(log));
+        assert.equal(runLength(log, logo) - 1, 62, `logo frames: ${summary(log)}`);
+        assert.equal(runLength(log, title) - 1, 120, `title frames: ${summary(log)}`);
         // Accepted on the title's 31st frame: the start sequence parks the blink's phase so that
         // the prompt is written on the title's 33rd frame and every second frame after, two
         // frames on, two off, until the game.
-        const prompt = log.slice(title, game).map((r) => (r.prompt ? 1 : 0)).join('');
-        assert.equal(prompt, '0'.repeat(34) + '1100'.repeat(21) + '11', `prompt frames: ${prompt}`);
+        const prompt = log.slice(title, title + 121).map((r) => (r.prompt ? 1 : 0)).join('');
+        assert.equal(prompt, '0'.repeat(34) + '1100'.repeat(21) + '110', `prompt frames: ${prompt}`);
         await page.keyUp('Space');
 
         await waitForScreen(page, 'playfield');
@@ -383,7 +394,7 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
     }
 
     test('without ?profile the page picks what the desktop launcher would pick for a screen of the viewport\'s size', async () => {
-        for (const [vw, vh, wanted] of [[2500, 1300, 'wqhd'], [2560, 1440, 'wqhd'], [2499, 1300, 'hd'], [2500, 1299, 'hd'], [1920, 1080, 'hd']]) {
+        for (const [vw, vh, wanted] of [[2500, 1300, 'wqhd'], [2560, 1440, 'wqhd'], [3840, 2160, 'wqhd'], [2499, 1300, 'hd'], [2500, 1299, 'hd'], [1920, 1080, 'hd']]) {
             const page = await browser.open(site.url, { width: vw, height: vh });
             await page.waitFor('window.mizl && window.mizl.profile', LOAD_TIMEOUT);
             assert.equal(await page.evaluate('mizl.profile'), wanted, `viewport ${vw} x ${vh}`);

@@ -45,7 +45,8 @@ const TYPES = {
 // Serves `root` on 127.0.0.1 at a free port. `swap` maps a request path ('/mizlgroth_hd.js') to
 // another file, so that the players' page can load a test build of a program unchanged.
 // Every request is noted in server.requests, every miss in server.missing.
-export async function serveSite(root, swap = {}) {
+export async function serveSite(siteDir, swap = {}) {
+    const root = resolve(siteDir);
     const requests = [];
     const missing = [];
     const server = http.createServer((req, res) => {
@@ -55,7 +56,7 @@ export async function serveSite(root, swap = {}) {
         if (!file) {
             const rel = normalize(path === '/' ? '/index.html' : path);
             file = join(root, rel);
-            if (!file.startsWith(resolve(root))) file = null;
+            if (!file.startsWith(root)) file = null;
         }
         if (!file || !existsSync(file) || !statSync(file).isFile()) {
             missing.push(path);
