@@ -393,7 +393,9 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         });
     }
 
-    test('without ?profile the page picks what the desktop launcher would pick for a screen of the viewport\'s size', async () => {
+    // The page's own choice, the same whichever program it then loads: checked in one run.
+    const once = profile === 'hd' ? {} : { skip: 'checked with hd' };
+    test('without ?profile the page picks what the desktop launcher would pick for a screen of the viewport\'s size', once, async () => {
         for (const [vw, vh, wanted] of [[2500, 1300, 'wqhd'], [2560, 1440, 'wqhd'], [3840, 2160, 'wqhd'], [2499, 1300, 'hd'], [2500, 1299, 'hd'], [1920, 1080, 'hd']]) {
             const page = await browser.open(site.url, { width: vw, height: vh });
             await page.waitFor('window.mizl && window.mizl.profile', LOAD_TIMEOUT);
