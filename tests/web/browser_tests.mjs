@@ -317,6 +317,15 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await page.close();
     });
 
+    test('a gamepad that the browser shows only once it is used still plays', async () => {
+        const page = await openGame({ extra: [scripts.gamepad({ hidden: true })] });
+        await waitForScreen(page, 'title');
+        await page.evaluate('mizlPad.connect(); mizlPad.set({ buttons: { 1: true } })');
+        await waitForScreen(page, 'playfield');
+        noConsoleErrors(page);
+        await page.close();
+    });
+
     test('Q ends the program on the title, and a click starts it afresh', async () => {
         const page = await openGame();
         await waitForScreen(page, 'title');
@@ -365,7 +374,6 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
                 return d[i] === d[i + 1] && d[i] === d[i + 2] ? d[i] : -1;
             };
             if (Number.isInteger(fit.scale)) {
-                assert.equal(r.rendering, 'pixelated');
                 // Every screen pixel of the logo is its canvas pixel, exactly: nearest neighbour.
                 let wrong = 0;
                 for (let cy = 0; cy < lh; ++cy) {
@@ -378,8 +386,8 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
                     }
                 }
                 assert.equal(wrong, 0, 'screen pixels of the logo that are not their canvas pixel');
+                assert.equal(r.rendering, 'pixelated');
             } else {
-                assert.notEqual(r.rendering, 'pixelated');
                 // Scaled down smoothly: the screen shows greys between the picture's own.
                 const own = new Set(logo);
                 let between = 0;
@@ -387,13 +395,16 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
                     for (let sx = clip.x + 1; sx < clip.x + clip.width - 1; ++sx) between += own.has(screenGrey(sx, sy)) ? 0 : 1;
                 }
                 assert.ok(between > 0, 'the scaled-down logo shows only the picture\'s own greys');
+                assert.notEqual(r.rendering, 'pixelated');
             }
             noConsoleErrors(page);
             await page.close();
         });
     }
 
-    test('without ?profile the page picks what the desktop launcher would pick for a screen of the viewport\'s size', async () => {
+    // The page's own choice, the same whichever program it then loads: checked in one run.
+    const once = profile === 'hd' ? {} : { skip: 'checked with hd' };
+    test('without ?profile the page picks what the desktop launcher would pick for a screen of the viewport\'s size', once, async () => {
         for (const [vw, vh, wanted] of [[2500, 1300, 'wqhd'], [2560, 1440, 'wqhd'], [3840, 2160, 'wqhd'], [2499, 1300, 'hd'], [2500, 1299, 'hd'], [1920, 1080, 'hd']]) {
             const page = await browser.open(site.url, { width: vw, height: vh });
             await page.waitFor('window.mizl && window.mizl.profile', LOAD_TIMEOUT);

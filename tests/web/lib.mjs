@@ -330,9 +330,10 @@ function pageAudioTap() {
     window.AudioContext.prototype = RealContext.prototype;
 }
 
-// window.mizlPad: one standard gamepad, present from the page's start, its buttons and axes set
-// by the test: mizlPad.set({ buttons: { 1: true }, axes: [1, 0] }).
-function pageGamepad() {
+// window.mizlPad: one standard gamepad, its buttons and axes set by the test:
+// mizlPad.set({ buttons: { 1: true }, axes: [1, 0] }). It is there from the page's start, or,
+// with hidden, only after mizlPad.connect(), as a browser shows a pad once it has been used.
+function pageGamepad({ hidden = false } = {}) {
     const pad = {
         id: 'mizl test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
         axes: [0, 0, 0, 0],
@@ -346,8 +347,14 @@ function pageGamepad() {
             if (axes) axes.forEach((v, i) => { pad.axes[i] = v; });
             pad.timestamp += 1;
         },
+        connect() {
+            hidden = false;
+            const event = new Event('gamepadconnected');
+            Object.defineProperty(event, 'gamepad', { value: pad });
+            window.dispatchEvent(event);
+        },
     };
-    navigator.getGamepads = () => [pad];
+    navigator.getGamepads = () => (hidden ? [] : [pad]);
 }
 
 const source = (fn, ...args) => `(${fn.toString()})(${args.map((a) => JSON.stringify(a)).join(', ')});`;
@@ -355,5 +362,5 @@ export const scripts = {
     checks: (fixture) => source(pageChecks, fixture),
     probe: (fixture) => source(pageProbe, fixture),
     audioTap: () => source(pageAudioTap),
-    gamepad: () => source(pageGamepad),
+    gamepad: (options = {}) => source(pageGamepad, options),
 };
