@@ -544,7 +544,8 @@ TEST_F(EndToEnd, LosingTheXServerEndsTheProgramAtOnceWithANonZeroStatus) {
     const auto killed = std::chrono::steady_clock::now();
     // It ends within a second; the second one is for a busy machine.
     const int status = game_wait_exit(&run, 2.0);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
     EXPECT_NE(status, -1) << "still running " << took << " s after the X server went";
     EXPECT_NE(status, -2) << "ended by a signal";
     EXPECT_GT(status, 0);
