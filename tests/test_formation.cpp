@@ -52,7 +52,11 @@ protected:
 };
 
 TEST_F(Formation, ResetLaysOutTheWaveAndDrawsNothing) {
-    for (int t = 0; t < 30; ++t) formation_tick();
+    // Past the end of the first sweep, so that every counter the reset clears has moved.
+    for (int t = 0; t < FORMATION_SIZE + 30; ++t) formation_tick();
+    ASSERT_EQ(sweep_count, 1);
+    ASSERT_NE(march_index, 0);
+    ASSERT_NE(step_index, 0);
     march_ticks = 7;
     discard_queue();
     formation_reset();
@@ -143,6 +147,42 @@ TEST_F(Formation, LoneAlienMovesAndEndsASweepEveryTick) {
         EXPECT_EQ(take_queue_text(), expected) << "tick " << tick;
         EXPECT_EQ(sweep_count, tick + 1);
         EXPECT_EQ(step_index, s);
+    }
+}
+
+// An alien that walks into the bunker row eats what lies under its left edge, its centre and
+// its right edge, eight rows below its top; the blocks beside those and the row below stand.
+TEST_F(Formation, AlienSteppingOverTheBunkersBreaksTheThreeBlocksUnderIt) {
+    constexpr int BUNKER = 3;
+    const int centre_col = 2;  // a block's left edge: aliens and blocks both sit on x = 4k
+    struct Case {
+        const char* what;
+        int probe_y;  // the alien's top + 8
+        int broken_row;  // -1: nothing breaks
+    };
+    const Case cases[] = {
+        {"top row", BUNKER_BAND_TOP, 0},
+        {"bottom row", BUNKER_TOP_ROW_BELOW, 1},
+        {"just above the band", BUNKER_BAND_TOP - 1, -1},
+    };
+    for (const Case& c : cases) {
+        bunkers_reset();
+        formation_reset();
+        leave_only(0);
+        formation_dir = 0;  // a step to the right, onto x
+        const int x = bunker_block_x(BUNKER, centre_col);
+        formation[0].x = static_cast<std::int16_t>(x - 4);
+        formation[0].y = static_cast<std::int16_t>(c.probe_y - 8);
+        formation_tick();
+        ASSERT_EQ(formation[0].x, x) << c.what;
+        for (int i = 0; i < BUNKER_BLOCK_COUNT; ++i) {
+            const int row = i / BLOCKS_PER_ROW;
+            const int in_row = i % BLOCKS_PER_ROW;
+            const int col = in_row - 6 * BUNKER;
+            const bool under = row == c.broken_row && col >= centre_col - 1 && col <= centre_col + 1;
+            EXPECT_EQ(bunker_blocks[i].alive, under ? 0 : 1)
+                << c.what << ": row " << row << ", block " << in_row;
+        }
     }
 }
 

@@ -90,7 +90,7 @@ TEST_F(Game, StartSetsUpEveryPartOfPlayAndKeepsTheFireLatch) {
     EXPECT_EQ(saucer.saucer_x, SAUCER_PARKED_X);
     EXPECT_EQ(count_live_aliens(), FORMATION_SIZE);
     EXPECT_EQ(live_bunker_blocks(), BUNKER_BLOCK_COUNT);
-    EXPECT_EQ(fire_latch, 1);  // a button held from the title fires nothing
+    EXPECT_EQ(fire_latch, 1);  // kept from the game before
     EXPECT_TRUE(voice_started(1, SND_GAME_START));
     EXPECT_EQ(present_enabled, 1);
 
@@ -99,6 +99,29 @@ TEST_F(Game, StartSetsUpEveryPartOfPlayAndKeepsTheFireLatch) {
     EXPECT_TRUE(window_shows_number(4321, HISCORE_Y));
     EXPECT_TRUE(window_shows_text(LIVES_X, LIVES_Y, "2"));
     EXPECT_TRUE(window_shows_picture(bunker_block_x(0, 0), BUNKER_TOP_Y, 4, 8, SPR_BUNKER));
+}
+
+// The latch carries over from game to game, and the title never sets it: fire held through
+// the start sequence shoots on the game's first frame unless the last game ended with fire
+// held (the first game after start-up always shoots).
+TEST_F(Game, FireHeldIntoANewGameShootsOnlyWhenTheLastGameEndedWithFireReleased) {
+    struct Case {
+        int latch_from_last_game;
+        int shot_on_first_frame;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}}) {
+        clear_field();
+        fire_latch = c.latch_from_last_game;
+        hold_key(SDLK_z);
+        game_start();
+        clear_voices();
+        game_frame();
+        EXPECT_EQ(shot.active, c.shot_on_first_frame) << "latch " << c.latch_from_last_game;
+        EXPECT_EQ(shots_fired, c.shot_on_first_frame);
+        EXPECT_EQ(voice_started(0, SND_SHOT), c.shot_on_first_frame == 1);
+        EXPECT_EQ(fire_latch, 1);
+        release_key(SDLK_z);
+    }
 }
 
 // The cannon is shielded from the start: erased in the first frame, first drawn in the second.

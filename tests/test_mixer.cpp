@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "sound/mixer.hpp"
+#include "support/lock_seams.hpp"
 #include "support/test_support.hpp"
 #include "sound/sound_catalog.hpp"
 
@@ -155,6 +157,39 @@ TEST_F(MixingRule, StopSoundSilencesAVoiceAndLeavesAnIdleOneAsItWas) {
     EXPECT_EQ(channels[1].length, 400);
     EXPECT_EQ(channels[1].remaining, 0);
     EXPECT_EQ(mix_block(), filled(MIX_BLOCK, SILENCE));
+}
+
+// The audio thread may run a callback between any two stores of the main thread; only the lock
+// keeps it from mixing a half-changed voice. Each start and each stop is one lock pair, with
+// every change of the voices made inside it.
+TEST_F(MixingRule, EachStartAndStopChangesTheVoicesInsideOneLockPair) {
+    sound_catalog_bind();
+    struct Change {
+        const char* what;
+        void (*run)();
+    };
+    const Change changes[] = {
+        {"start on an idle voice", [] { start_sound(2, SND_SAUCER); }},
+        {"start over a sounding voice", [] { start_sound(2, SND_SAUCER_HIT); }},
+        {"stop a sounding voice", [] { stop_sound(2); }},
+        {"stop an idle voice", [] { stop_sound(2); }},
+        {"start another voice", [] { start_sound(0, SND_SHOT); }},
+        {"stop it", [] { stop_sound(0); }},
+    };
+    for (const Change& c : changes) {
+        SoundChannel before[VOICE_COUNT];
+        std::copy(channels, channels + VOICE_COUNT, before);
+        audio_lock_log_reset();
+        c.run();
+        const AudioLockLog& log = audio_lock_log();
+        EXPECT_EQ(log.locks, 1) << c.what;
+        EXPECT_EQ(log.unlocks, 1) << c.what;
+        EXPECT_EQ(log.deepest, 1) << c.what;
+        EXPECT_TRUE(voices_equal(log.at_lock, before)) << c.what << ": changed before the lock";
+        EXPECT_TRUE(voices_equal(log.at_unlock, channels)) << c.what << ": changed after the unlock";
+    }
+    EXPECT_EQ(channels[2].remaining, 0);
+    EXPECT_EQ(channels[0].remaining, 0);
 }
 
 TEST_F(MixingRule, PrimingStopsEveryVoiceAndLeavesBothBlocksSilent) {

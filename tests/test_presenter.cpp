@@ -7,6 +7,7 @@
 #include "display/draw_queue.hpp"
 #include "display/presenter.hpp"
 #include "support/fake_clock.hpp"
+#include "support/lock_seams.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -160,6 +161,37 @@ struct PaceCase {
 
 // Ticks count whole milliseconds: a frame that ends within the tick of the previous one has
 // elapsed 0 and must still wait out the whole frame.
+// A surface that says it must be locked is painted only under the lock; when the lock is
+// refused the frame is lost: nothing painted, the queue emptied all the same.
+TEST_F(Presenter, SurfaceThatMustBeLockedIsPaintedOnlyUnderTheLock) {
+    struct Case {
+        SurfaceLockMode mode;
+        std::uint32_t pixel;  // what the fill leaves at (5, 5)
+        int unlocks;
+    };
+    const Case cases[] = {{SURFACE_LOCK_PRETEND_OK, WHITE, 1}, {SURFACE_LOCK_PRETEND_FAIL, BLACK, 0}};
+    const Uint32 flags = screen_surface->flags;
+    for (const Case& c : cases) {
+        reset_screen();
+        present_enabled = 1;
+        screen_surface->flags |= SDL_RLEACCEL;  // claims to need the lock
+        ASSERT_TRUE(SDL_MUSTLOCK(screen_surface));
+        surface_lock_mode(c.mode);
+        push_fill(0, 0, 10, 10, 255);
+        EXPECT_EQ(present_frame(), DRAW_QUEUED);
+        screen_surface->flags = flags;
+        EXPECT_EQ(surface_lock_calls(), 1);
+        EXPECT_EQ(surface_unlock_calls(), c.unlocks);
+        surface_lock_mode(SURFACE_LOCK_REAL);
+        EXPECT_EQ(draw_queue.pending, 0);
+        EXPECT_EQ(window_pixel(5, 5), c.pixel);
+    }
+    // The next frame paints again.
+    push_fill(0, 0, 10, 10, 255);
+    present_frame();
+    EXPECT_EQ(window_pixel(5, 5), WHITE);
+}
+
 TEST_F(Presenter, FramesAreAtLeast16msApart) {
     const PaceCase cases[] = {{0, 16}, {1, 15}, {5, 11}, {15, 1}, {16, 0}, {40, 0}};
     for (const PaceCase& c : cases) {

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The two set-up commands of the README, for a fresh Debian 12 machine:
+# The set-up commands of the README, for a fresh Debian 12 machine:
 #   tools/setup.sh play   installs what is missing, builds both programs and starts the game
+#                         through the launcher, which fits it to the screen
 #   tools/setup.sh test   installs what is missing, builds everything and runs every test
+#   tools/setup.sh deb    installs what is missing and builds the Debian package, leaving
+#                         exactly one build-deb/mizlgroth_<version>_<arch>.deb
 # Packages come from Debian through apt-get (with sudo when not run as root).
 set -euo pipefail
 
@@ -10,9 +13,14 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
-play_packages=(x11-utils)
+# x11-utils: xdpyinfo and xprop, with which the launcher reads the screen; libsdl1.2-compat:
+# sdl12-compat, through which it scales the window.
+play_packages=(x11-utils libsdl1.2-compat)
+deb_packages=(dpkg-dev zlib1g-dev)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
-               sox libsdl1.2-compat valgrind)
+               sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
+               pipewire-pulse wireplumber dbus-daemon
+               "${deb_packages[@]}" lintian desktop-file-utils man-db)
 
 install_missing() {
     local missing=() p
@@ -51,8 +59,12 @@ test)
     ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 1500 \
         -L "unit|faults|fuzz|soak"
     ;;
+deb)
+    install_missing "${build_packages[@]}" "${deb_packages[@]}"
+    "$root/tools/make_deb.sh" "$root/build-deb"
+    ;;
 *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|deb" >&2
     exit 2
     ;;
 esac

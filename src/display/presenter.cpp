@@ -47,12 +47,16 @@ static void paint_command(const DrawCommand& c, std::uint8_t* base, int pitch, i
     }
 }
 
+// A surface that must be locked and refuses the lock may not be written: the frame's commands
+// are dropped unpainted, as a lost frame, so the queue is empty for the next one all the same.
 static void paint_queue() {
     SDL_Surface* s = screen_surface;
-    const bool locked = s != nullptr && SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0;
+    const bool must_lock = s != nullptr && SDL_MUSTLOCK(s);
+    const bool locked = must_lock && SDL_LockSurface(s) == 0;
+    const bool paintable = s != nullptr && s->pixels != nullptr && (locked || !must_lock);
     DrawCommand c;
     while (draw_queue_pop(&c)) {
-        if (s != nullptr && s->pixels != nullptr) {
+        if (paintable) {
             paint_command(c, static_cast<std::uint8_t*>(s->pixels), s->pitch, s->w, s->h);
         }
     }

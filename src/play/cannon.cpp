@@ -16,13 +16,14 @@
 std::int32_t player_x = 10;
 std::int32_t respawn_timer = 60;
 std::int32_t player_explosion_timer = 0;
-std::int32_t fire_latch = 0;  // kept from game to game: a held button does not fire a new game
+// Kept from game to game: a button still held from the end of the last game does not fire in
+// the next one. The title does not touch it, so fire held from the title shoots when it is 0.
+std::int32_t fire_latch = 0;
 Shot shot;
 std::int32_t shot_cooldown = 0;
 std::int32_t shots_fired = 0;
 
 constexpr std::int32_t RESPAWN_FRAMES = 60;
-constexpr std::int32_t KILL_REST_FRAMES = 20;
 constexpr std::int32_t SHOT_STEP = 4;
 constexpr std::int32_t SHOT_TOP_Y = 8;  // a shot whose top climbs above this row is gone
 

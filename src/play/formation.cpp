@@ -34,7 +34,6 @@ static std::uint64_t live_bits[LIVE_WORDS];
 static std::uint64_t live_summary[SUMMARY_WORDS];  // bit w: live_bits[w] has a live slot
 static int live_count;
 
-constexpr int EXPLOSION_TICKS = 20;
 constexpr int MARCH_SPACING = 25;
 constexpr int LEFT_TURN_X = 16;
 constexpr int SIDE_STEP = 4;

@@ -37,7 +37,9 @@ void game_start() {
     formation_reset();
     saucer_reset();
     shots_fired = 0;
-    // fire_latch is left alone: a fire button still held from the title fires nothing.
+    // fire_latch is left alone: a button held since the end of the last game fires nothing
+    // until it is pressed again. The title never sets the latch, so after a game that ended with
+    // fire released (and in the first game of all) fire held from the title shoots at once.
     start_sound(1, SND_GAME_START);
 }
 

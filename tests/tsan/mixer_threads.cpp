@@ -3,7 +3,8 @@
 // on the voices or the mix buffers is reported and fails the run.
 //
 // With MIZL_TSAN_UNLOCKED=1 the main thread also writes a voice without the audio lock, which
-// must be reported: the check that this harness can see a race at all.
+// must be reported: the check that this harness can see a race at all. Half of the bursts end
+// on a stop that no other locked call follows, so a stop that forgot the lock is seen too.
 #include <SDL.h>
 
 #include <cstdio>
@@ -52,6 +53,11 @@ int main() {
         if (ready_selector != last_selector) flips += 1;
         last_selector = ready_selector;
         SDL_UnlockAudio();
+        if (n % 2 == 1) {
+            // Half of the bursts end on a stop with no locked call after it, so the callback's
+            // next read of the voice meets that stop's write and nothing else of this thread.
+            stop_sound(static_cast<int>(rng >> 24) % VOICE_COUNT);
+        }
         SDL_Delay((rng >> 8) % 300);
     }
     audio_close();
