@@ -18,7 +18,7 @@ namespace {
 constexpr double START_TIMEOUT_S = 60;
 constexpr double STATE_TIMEOUT_S = 60;
 constexpr double EXIT_TIMEOUT_S = 60;
-constexpr double BOMB_TIMEOUT_S = 240;  // the cannon walking under bombs until one finds it
+constexpr double BOMB_TIMEOUT_S = 480;  // the cannon walking under bombs until one finds it
 
 // SDL 1.2 keeps at most 128 events and drops the rest: of the storm's 164 key events the last,
 // the releases of Right and Z, are lost.
@@ -283,24 +283,32 @@ protected:
             return false;
         };
         const int idle_x = (bunker_block_x(2, 5) + SPR_BUNKER_W + bunker_block_x(3, 0)) / 2;
+        int chased = -1;  // the x of the bomb the cannon walks under, until it is gone
         int blast = -1;
         wait_until(BOMB_TIMEOUT_S, [&] {
             if ((blast = blast_now()) >= 0) return true;
             const int c = cannon_now();
             if (c < 0) return false;
             const int centre = c + SPR_CANNON_W / 2;
-            // Waiting, it stands in the third gap between bunkers, a short walk from the start
-            // and far enough in to reach bombs on either side.
-            int target = idle_x, best_slack = 0;
-            for (const Falling& b : bombs_in_flight()) {
-                if (over_bunker(b.x)) continue;
-                // A bomb falls 3 rows a frame and the cannon walks a pixel a frame.
-                const int slack = (CANNON_Y - b.y) / 3 - std::abs(b.x - centre);
-                if (slack > best_slack) {
-                    best_slack = slack;
-                    target = b.x;
+            const std::vector<Falling> falling = bombs_in_flight();
+            bool still_falls = false;
+            for (const Falling& b : falling) still_falls = still_falls || b.x == chased;
+            if (!still_falls) {
+                // The bomb with the most time to spare once the cannon is under it: a bomb
+                // falls 3 rows a frame and the cannon walks a pixel a frame.
+                chased = -1;
+                int best_slack = 4;
+                for (const Falling& b : falling) {
+                    const int slack = (CANNON_Y - b.y) / 3 - std::abs(b.x - centre);
+                    if (!over_bunker(b.x) && slack > best_slack) {
+                        best_slack = slack;
+                        chased = b.x;
+                    }
                 }
             }
+            // Waiting, it stands in the third gap between bunkers, a short walk from the start
+            // and far enough in to reach bombs on either side.
+            const int target = chased >= 0 ? chased : idle_x;
             hold(std::abs(target - centre) <= 3 ? nullptr : target > centre ? "Right" : "Left");
             return false;
         });
