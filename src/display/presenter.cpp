@@ -153,9 +153,14 @@ int video_init() {
     constexpr Uint32 SUBSYSTEMS =
         SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
     // sdl12-compat fails the whole start when the sound driver cannot start (SDL_AUDIODRIVER
-    // naming a missing one); the game then starts without sound and plays silent.
-    if (SDL_Init(SUBSYSTEMS) != 0 && SDL_Init(SUBSYSTEMS & ~SDL_INIT_AUDIO) != 0) {
-        return start_up_failed("SDL initialize error.\n");
+    // naming a missing one); the game then starts without sound and plays silent. SDL2 keeps
+    // count of the subsystems of a failed start as if they ran, and takes a second start for
+    // done without starting anything, so they are shut down first and the video is checked.
+    if (SDL_Init(SUBSYSTEMS) != 0) {
+        SDL_QuitSubSystem(SUBSYSTEMS);
+        if (SDL_Init(SUBSYSTEMS & ~SDL_INIT_AUDIO) != 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+            return start_up_failed("SDL initialize error.\n");
+        }
     }
     if (!window_to_play_in()) {
         return start_up_failed("SDL video mode error.\n");

@@ -2,8 +2,10 @@
 // screens of the attract cycle, a game, the sound stream and every way of quitting.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "build_profile.hpp"
 #include "display/sprites.hpp"
@@ -16,6 +18,12 @@ namespace {
 constexpr double START_TIMEOUT_S = 60;
 constexpr double STATE_TIMEOUT_S = 60;
 constexpr double EXIT_TIMEOUT_S = 60;
+constexpr double BOMB_TIMEOUT_S = 480;  // the cannon walking under bombs until one finds it
+
+// SDL 1.2 keeps at most 128 events and drops the rest: of the storm's 164 key events the last,
+// the releases of Right and Z, are lost.
+constexpr int STORM_TAPS = 40;
+constexpr int CANNON_START_X = 10;
 
 class XServer : public ::testing::Environment {
 public:
@@ -105,8 +113,8 @@ protected:
         game_cleanup(&run);
     }
 
-    void launch() {
-        ASSERT_TRUE(game_launch(&run));
+    void launch(const EnvList& env = {}) {
+        ASSERT_TRUE(game_launch(&run, env));
         // Keys go to the game once it has painted its window and holds the focus. sdl12-compat
         // may map a first window and replace it while it sets the video mode, so the window is
         // looked up again, a second at a time, until the one that stays shows the logo's black.
@@ -185,6 +193,151 @@ protected:
         return wait_for_cannon_still();
     }
 
+    // Launches the program and returns the moment its logo is up, early in the logo's first
+    // second: the window's name and one row of the logo are read straight from the X server,
+    // which takes milliseconds where a whole screenshot takes a large part of that second.
+    void launch_to_the_logo() {
+        ASSERT_TRUE(game_launch(&run));
+        const int row = PIC_LOGO_H / 2;
+        const bool up = wait_until(START_TIMEOUT_S, [&] {
+            run.window = wait_for_window(run, MIZL_PROGRAM_NAME, 0.1);
+            Shot strip;
+            return run.window != 0 && take_strip(run.window, LOGO_Y + row, 1, &strip) &&
+                   shows_picture(strip, LOGO_X, LOGO_Y + row, PIC_LOGO_W, 1,
+                                 PIC_LOGO + row * PIC_LOGO_W);
+        });
+        ASSERT_TRUE(up) << "never saw the logo";
+        focus_window(run.window);
+    }
+
+    // Waits, holding fire on the title, until the start sequence runs: the prompt blinks every
+    // two frames instead of every thirty.
+    void wait_for_start_sequence() {
+        int last = -1;
+        auto last_change = std::chrono::steady_clock::now() - std::chrono::seconds(10);
+        const bool running = wait_until(STATE_TIMEOUT_S, [&] {
+            Shot strip;
+            if (!take_strip(run.window, PROMPT_Y, GLYPH_SIZE, &strip)) return false;
+            const int now_shown = prompt_shown(strip) ? 1 : prompt_wiped(strip) ? 0 : -1;
+            if (now_shown < 0 || now_shown == last) return false;
+            const auto now = std::chrono::steady_clock::now();
+            const bool fast = last >= 0 && now - last_change < std::chrono::milliseconds(200);
+            last = now_shown;
+            last_change = now;
+            return fast;
+        });
+        ASSERT_TRUE(running) << "the start sequence never began";
+    }
+
+    // The x of the cannon's blast on its row, or -1.
+    int blast_now() {
+        Shot strip;
+        if (!take_strip(run.window, CANNON_Y, SPR_CANNON_H, &strip)) return -1;
+        for (int x = 0; x + SPR_CANNON_W <= DIVIDER_X; ++x) {
+            for (const std::uint8_t* blast : {SPR_CANNON_BLAST_A, SPR_CANNON_BLAST_B}) {
+                if (shows_picture(strip, x, CANNON_Y, SPR_CANNON_W, SPR_CANNON_H, blast)) return x;
+            }
+        }
+        return -1;
+    }
+
+    // Bombs falling between the formation and the bunkers: the x of each one's centre and the
+    // lowest of its rows seen.
+    struct Falling {
+        int x, y;
+    };
+    std::vector<Falling> bombs_in_flight() {
+        const int top = formation_row_y(0) + 20;
+        const int bottom = BUNKER_TOP_Y;
+        Shot strip;
+        std::vector<Falling> found;
+        if (!take_strip(run.window, top, bottom - top, &strip)) return found;
+        for (int x = 0; x < DIVIDER_X; ++x) {
+            for (int y = bottom - 1; y >= top; --y) {
+                if (strip.grey(x, y) > 0) {
+                    found.push_back({x + 1, y});
+                    x += 3;
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+
+    // Walks the cannon under the bombs, one at a time, until one of them finds it; the x of
+    // the blast, or -1. Bombs over a bunker are left to the bunker.
+    int walk_into_a_bomb() {
+        const char* held = nullptr;
+        const auto hold = [&](const char* key) {
+            if (key == held) return;
+            if (held != nullptr) key_up(held);
+            if (key != nullptr) key_down(key);
+            held = key;
+        };
+        const auto over_bunker = [](int x) {
+            for (int b = 0; b < BUNKER_COUNT; ++b) {
+                if (x >= bunker_block_x(b, 0) - 1 && x <= bunker_block_x(b, 5) + SPR_BUNKER_W) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const int idle_x = (bunker_block_x(2, 5) + SPR_BUNKER_W + bunker_block_x(3, 0)) / 2;
+        int chased = -1;  // the x of the bomb the cannon walks under, until it is gone
+        int blast = -1;
+        wait_until(BOMB_TIMEOUT_S, [&] {
+            if ((blast = blast_now()) >= 0) return true;
+            const int c = cannon_now();
+            if (c < 0) return false;
+            const int centre = c + SPR_CANNON_W / 2;
+            const std::vector<Falling> falling = bombs_in_flight();
+            bool still_falls = false;
+            for (const Falling& b : falling) still_falls = still_falls || b.x == chased;
+            if (!still_falls) {
+                // The bomb with the most time to spare once the cannon is under it: a bomb
+                // falls 3 rows a frame and the cannon walks a pixel a frame.
+                chased = -1;
+                int best_slack = 4;
+                for (const Falling& b : falling) {
+                    const int slack = (CANNON_Y - b.y) / 3 - std::abs(b.x - centre);
+                    if (!over_bunker(b.x) && slack > best_slack) {
+                        best_slack = slack;
+                        chased = b.x;
+                    }
+                }
+            }
+            // Waiting, it stands in the third gap between bunkers, a short walk from the start
+            // and far enough in to reach bombs on either side.
+            const int target = chased >= 0 ? chased : idle_x;
+            hold(std::abs(target - centre) <= 3 ? nullptr : target > centre ? "Right" : "Left");
+            return false;
+        });
+        hold(nullptr);
+        return blast;
+    }
+
+    // The storm typed while the program is held still, so that all of it lands inside the
+    // stretch in which the game reads no input however busy the machine is; SDL meets it at
+    // the next poll, as it would after a second of mashing keys.
+    void storm_now(bool release_z_first = false) {
+        game_pause(run);
+        key_storm(STORM_TAPS, release_z_first);
+        game_resume(run);
+    }
+
+    // With no key held the cannon keeps its place at `x`: a Right stuck down walks it a pixel
+    // a frame, 90 pixels in the second and a half watched. (A cannon that has just come back
+    // blinks, so its place is read on a frame that shows it.)
+    void expect_cannon_stays_at(int x) {
+        int c = -1;
+        ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] { return (c = cannon_now()) >= 0; }))
+            << "no cannon";
+        EXPECT_EQ(c, x);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] { return (c = cannon_now()) >= 0; }));
+        EXPECT_EQ(c, x) << "the cannon walked with no key held";
+    }
+
     GameRun run;
     Shot shot;
 };
@@ -194,7 +347,7 @@ protected:
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(EndToEnd, WithoutAVideoDriverItPrintsTheErrorAndExits255) {
-    ASSERT_TRUE(game_launch(&run, "no-such-driver"));
+    ASSERT_TRUE(game_launch(&run, {{"SDL_VIDEODRIVER", "no-such-driver"}}));
     EXPECT_EQ(game_wait_exit(&run, EXIT_TIMEOUT_S), 255);
     EXPECT_EQ(read_file(run.stdout_path), "SDL initialize error.\n");
 }
@@ -340,6 +493,79 @@ TEST_F(EndToEnd, AKeyReleasedAfterABurstOfMouseMotionStillLetsGo) {
     EXPECT_GE(stopped_at, paused_at);
     EXPECT_LT(stopped_at, paused_at + 250);
     EXPECT_LT(stopped_at, CANNON_MAX_X - 500);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A storm of keys while the game reads none
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(EndToEnd, AKeyStormInTheLogosFirstSecondLeavesNoKeyHeld) {
+    ASSERT_NO_FATAL_FAILURE(launch_to_the_logo());
+    storm_now();
+    ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
+    // Fire held would be taken on the title's 31st frame and start a game 90 frames later.
+    EXPECT_FALSE(wait_for_shot(run.window, 3.5, playfield_shown))
+        << "the title started a game by itself";
+    ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
+    key_down("z");
+    ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
+    key_up("z");
+    expect_cannon_stays_at(CANNON_START_X);
+}
+
+TEST_F(EndToEnd, AKeyStormInTheTitlesStartSequenceLeavesNoKeyHeld) {
+    ASSERT_NO_FATAL_FAILURE(reach_title());
+    key_down("z");
+    ASSERT_NO_FATAL_FAILURE(wait_for_start_sequence());
+    storm_now(true);
+    ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
+    expect_cannon_stays_at(CANNON_START_X);
+}
+
+TEST_F(EndToEnd, AKeyStormWhileTheCannonExplodesLeavesNoKeyHeld) {
+    ASSERT_NO_FATAL_FAILURE(reach_game());
+    wait_for_cannon();
+    const int blast_x = walk_into_a_bomb();
+    ASSERT_GE(blast_x, 0) << "no bomb found the cannon";
+    storm_now();
+    // The explosion's 90 frames, then the cannon comes back where it blew up.
+    ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] { return blast_now() < 0; }));
+    expect_cannon_stays_at(blast_x);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A desktop that fails the program
+// ---------------------------------------------------------------------------------------------
+
+// The X server dies under the running program (a crash, a logout): Xlib ends the process with
+// exit(1) at its next request, and nothing may hold it up after that.
+TEST_F(EndToEnd, LosingTheXServerEndsTheProgramAtOnceWithANonZeroStatus) {
+    struct OwnServer {
+        PrivateX x;
+        ~OwnServer() { private_xserver_kill(&x); }
+    } server;
+    ASSERT_TRUE(private_xserver_start(2560, 1440, &server.x));
+    ASSERT_TRUE(game_launch(&run, {{"DISPLAY", server.x.display}}));
+    ASSERT_TRUE(wait_for_window_on(server.x.display, run.pid, START_TIMEOUT_S)) << "no window";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the logo
+    private_xserver_kill(&server.x);
+    const auto killed = std::chrono::steady_clock::now();
+    // It ends within a second; the second one is for a busy machine.
+    const int status = game_wait_exit(&run, 2.0);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    EXPECT_NE(status, -1) << "still running " << took << " s after the X server went";
+    EXPECT_NE(status, -2) << "ended by a signal";
+    EXPECT_GT(status, 0);
+}
+
+TEST_F(EndToEnd, WithASoundDriverThatIsMissingItPlaysSilent) {
+    ASSERT_NO_FATAL_FAILURE(launch({{"SDL_AUDIODRIVER", "nosuchdriver"}}));
+    ASSERT_NO_FATAL_FAILURE(wait_for("the logo", logo_shown));
+    ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
+    key_tap("Escape");
+    EXPECT_EQ(game_wait_exit(&run, EXIT_TIMEOUT_S), 0);
+    EXPECT_EQ(read_file(run.stdout_path), "");
 }
 
 // ---------------------------------------------------------------------------------------------

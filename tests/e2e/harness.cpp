@@ -91,18 +91,17 @@ std::vector<std::string> environment_with(const std::vector<std::pair<std::strin
 // X server
 // ---------------------------------------------------------------------------------------------
 
-bool xserver_start(int width, int height, std::string* error) {
+namespace {
+
+// Xvfb on a display number it picks and writes to a pipe once it accepts clients.
+bool spawn_xvfb(int width, int height, pid_t* pid, std::string* name) {
     int fds[2];
-    if (pipe(fds) != 0) {
-        *error = "no pipe";
-        return false;
-    }
+    if (pipe(fds) != 0) return false;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    xvfb_pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                      "-nolisten", "tcp", "-noreset"},
-                     environment_with({}), nullptr, fds[1]);
+    *pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                  "-nolisten", "tcp", "-noreset"},
+                 environment_with({}), nullptr, fds[1]);
     close(fds[1]);
-    // Xvfb writes its display number once it accepts clients.
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     const double deadline = now_s() + 60;
@@ -115,12 +114,20 @@ bool xserver_start(int width, int height, std::string* error) {
         }
     }
     close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
+    if (number.find('\n') == std::string::npos) return false;
+    *name = ":";
+    name->append(number, 0, number.find('\n'));
+    return true;
+}
+
+}  // namespace
+
+bool xserver_start(int width, int height, std::string* error) {
+    std::string name;
+    if (!spawn_xvfb(width, height, &xvfb_pid, &name)) {
         *error = "Xvfb did not start";
         return false;
     }
-    std::string name = ":";
-    name.append(number, 0, number.find('\n'));
     setenv("DISPLAY", name.c_str(), 1);
     xdisplay = XOpenDisplay(name.c_str());
     // Windows come and go with every run; a request about one that has just gone is no fault.
@@ -142,11 +149,29 @@ void xserver_stop() {
     xvfb_pid = -1;
 }
 
+bool private_xserver_start(int width, int height, PrivateX* x) {
+    return spawn_xvfb(width, height, &x->pid, &x->display);
+}
+
+void private_xserver_kill(PrivateX* x) {
+    if (x->pid > 0) {
+        kill(x->pid, SIGKILL);
+        waitpid(x->pid, nullptr, 0);
+    }
+    x->pid = -1;
+}
+
+bool wait_for_window_on(const std::string& display, pid_t pid, double timeout_s) {
+    const std::string cmd = "DISPLAY=" + display + " xdotool search --onlyvisible --pid " +
+                            std::to_string(pid) + " >/dev/null 2>&1";
+    return wait_until(timeout_s, [&] { return std::system(cmd.c_str()) == 0; });
+}
+
 // ---------------------------------------------------------------------------------------------
 // The game
 // ---------------------------------------------------------------------------------------------
 
-bool game_launch(GameRun* run, const char* video_driver) {
+bool game_launch(GameRun* run, const EnvList& env) {
     char dir[] = "/tmp/mizl-e2e-XXXXXX";
     if (mkdtemp(dir) == nullptr) return false;
     run->dir = dir;
@@ -155,11 +180,21 @@ bool game_launch(GameRun* run, const char* video_driver) {
     const char* lib = std::getenv("MIZL_E2E_SDL_LIBRARY_PATH");
     // Another build of the program may stand in, to show that a test catches a fault.
     const char* program = std::getenv("MIZL_E2E_PROGRAM");
-    run->pid = spawn({program != nullptr ? program : MIZL_PROGRAM},
-                     environment_with({{"SDL_VIDEODRIVER", video_driver},
-                                       {"SDL_AUDIODRIVER", "disk"},
-                                       {"SDL_DISKAUDIOFILE", run->audio_path},
-                                       {"LD_LIBRARY_PATH", lib != nullptr ? lib : ""}}),
+    EnvList settings = {{"SDL_VIDEODRIVER", "x11"},
+                        {"SDL_AUDIODRIVER", "disk"},
+                        {"SDL_DISKAUDIOFILE", run->audio_path},
+                        {"LD_LIBRARY_PATH", lib != nullptr ? lib : ""}};
+    for (const auto& e : env) {
+        bool replaced = false;
+        for (auto& s : settings) {
+            if (s.first == e.first) {
+                s.second = e.second;
+                replaced = true;
+            }
+        }
+        if (!replaced) settings.push_back(e);
+    }
+    run->pid = spawn({program != nullptr ? program : MIZL_PROGRAM}, environment_with(settings),
                      run->stdout_path.c_str());
     return run->pid > 0;
 }
@@ -476,6 +511,14 @@ void key_up(const char* key) { xdo(std::string("keyup ") + key); }
 void key_tap(const char* key) { xdo(std::string("key ") + key); }
 
 void release_keys() { xdo("keyup z keyup space keyup Left keyup Right keyup Escape keyup q"); }
+
+void key_storm(int taps, bool release_z_first) {
+    std::string args = release_z_first ? "keyup z " : "";
+    args += "keydown z keydown Right key --delay 0";
+    for (int i = 0; i < taps; ++i) args += " x c";
+    args += " keyup Right keyup z";
+    xdo(args);
+}
 
 void mouse_to(unsigned long window, int x, int y) {
     xdo("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +

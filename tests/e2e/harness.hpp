@@ -17,6 +17,18 @@
 bool xserver_start(int width, int height, std::string* error);
 void xserver_stop();
 
+// A second Xvfb of one's own, to be taken away under a running program: its process and its
+// display name (":N"). The harness keeps no connection to it.
+struct PrivateX {
+    pid_t pid = -1;
+    std::string display;
+};
+bool private_xserver_start(int width, int height, PrivateX* x);
+void private_xserver_kill(PrivateX* x);  // SIGKILL, as a crashed server goes
+
+// Whether a process has mapped a window on `display` (xdotool's search by _NET_WM_PID).
+bool wait_for_window_on(const std::string& display, pid_t pid, double timeout_s);
+
 // ---------------------------------------------------------------------------------------------
 // The game
 // ---------------------------------------------------------------------------------------------
@@ -29,9 +41,11 @@ struct GameRun {
     unsigned long window = 0;
 };
 
-// Starts the program under test with the disk sound driver; `video_driver` overrides x11.
-// The SDL library it loads follows MIZL_E2E_SDL_LIBRARY_PATH when that is set.
-bool game_launch(GameRun* run, const char* video_driver = "x11");
+// Starts the program under test with the x11 video and disk sound drivers; `env` replaces
+// these or any other variables (an empty value removes one). The SDL library it loads
+// follows MIZL_E2E_SDL_LIBRARY_PATH when that is set.
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+bool game_launch(GameRun* run, const EnvList& env = {});
 
 // Waits for the process to end: its exit status, or -1 when it outlived `timeout_s`, or -2
 // when a signal ended it.
@@ -117,6 +131,11 @@ void key_down(const char* key);
 void key_up(const char* key);
 void key_tap(const char* key);
 void release_keys();
+
+// A player mashing keys: Z and Right held, X and C tapped `taps` times each with no delay,
+// Right and Z let go; 4 * taps + 4 key events in one xdotool run. With `release_z_first` a Z
+// already held is let go before the storm starts.
+void key_storm(int taps, bool release_z_first = false);
 
 // `moves` pointer motions inside the rectangle of the window, as fast as xdotool sends them.
 void mouse_burst(unsigned long window, int moves, const Rect& inside);

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -27,7 +29,8 @@ struct Outcome {
 
 // Runs `path` with the test's environment changed by `env`. With `term_after_ms` >= 0 it is
 // sent SIGTERM then, which SDL turns into the same quit event as a click on the window's close
-// box. A program still running 20 s after the start is killed.
+// box. A program still running 20 s after the start is killed. MIZL_FAULTS_PROGRAM, when set,
+// stands in for the real program (another build of it, to show that a test catches a fault).
 Outcome run(const char* path, const std::vector<EnvSetting>& env, int term_after_ms = -1) {
     int pipe_fd[2];
     if (pipe(pipe_fd) != 0) return {"", -1};
@@ -43,6 +46,8 @@ Outcome run(const char* path, const std::vector<EnvSetting>& env, int term_after
                 unsetenv(e.name);
             }
         }
+        const char* other = std::getenv("MIZL_FAULTS_PROGRAM");
+        if (other != nullptr && std::strcmp(path, MIZL_PROGRAM_PATH) == 0) path = other;
         execl(path, path, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -83,6 +88,24 @@ Outcome run(const char* path, const std::vector<EnvSetting>& env, int term_after
     return result;
 }
 
+// The two SDL 1.2 libraries the program meets on Debian: the classic one, and sdl12-compat on
+// SDL2, chosen through LD_LIBRARY_PATH on the same binary.
+struct Library {
+    const char* name;
+    const char* path;  // for LD_LIBRARY_PATH; null: the classic library
+};
+
+const Library LIBRARIES[] = {{"Sdl12", nullptr}, {"Sdl12Compat", MIZL_SDL12_COMPAT_DIR}};
+
+void PrintTo(const Library& lib, std::ostream* os) { *os << lib.name; }
+
+bool available(const Library& lib) { return lib.path == nullptr || lib.path[0] != '\0'; }
+
+std::vector<EnvSetting> on(const Library& lib, std::vector<EnvSetting> env) {
+    env.push_back({"LD_LIBRARY_PATH", lib.path});
+    return env;
+}
+
 struct StartFault {
     const char* name;
     const char* program;
@@ -92,34 +115,54 @@ struct StartFault {
 
 void PrintTo(const StartFault& c, std::ostream* os) { *os << c.name; }
 
-class StartUp : public ::testing::TestWithParam<StartFault> {};
+class StartUp : public ::testing::TestWithParam<std::tuple<Library, StartFault>> {};
 
-// The exit status of -1 reads 255 to the shell.
+// The exit status of -1 reads 255 to the shell. A text driver that SDL started before the
+// window was refused may have written to the terminal; the line comes after it, last.
 TEST_P(StartUp, FailsWithItsOneLineAndStatus255) {
-    const StartFault& c = GetParam();
-    const Outcome o = run(c.program, c.env);
-    EXPECT_EQ(o.out, c.message);
+    const auto& [lib, c] = GetParam();
+    if (!available(lib)) GTEST_SKIP() << "sdl12-compat is not installed";
+    const Outcome o = run(c.program, on(lib, c.env));
+    const std::string line = c.message;
+    ASSERT_GE(o.out.size(), line.size()) << o.out;
+    EXPECT_EQ(o.out.substr(o.out.size() - line.size()), line) << o.out;
+    EXPECT_EQ(o.out.find(line), o.out.size() - line.size()) << "said once";
     EXPECT_EQ(o.status, 255);
 }
 
+// Sound goes to the disk driver writing nowhere, wherever the sound is not the point.
+const EnvSetting NO_SOUND_OUT[] = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}};
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, StartUp,
-    ::testing::Values(
-        // Debian's SDL falls back to a text-terminal driver when no driver is named and there is
-        // no display, so the X11 driver is named, as on a desktop.
-        StartFault{"NoDisplay", MIZL_PROGRAM_PATH,
-                   {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", nullptr}},
-                   "SDL initialize error.\n"},
-        StartFault{"DisplayNobodyServes", MIZL_PROGRAM_PATH,
-                   {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":4999"}},
-                   "SDL initialize error.\n"},
-        StartFault{"NoSuchVideoDriver", MIZL_PROGRAM_PATH,
-                   {{"SDL_VIDEODRIVER", "no-such-video-driver"}},
-                   "SDL initialize error.\n"},
-        StartFault{"VideoModeRefused", MIZL_NO_VIDEO_MODE_PATH,
-                   {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}},
-                   "SDL video mode error.\n"}),
-    [](const ::testing::TestParamInfo<StartFault>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::ValuesIn(LIBRARIES),
+        ::testing::Values(
+            // With no display and no driver named, SDL falls back on a driver that draws no
+            // window: text art in the terminal (classic SDL 1.2), or nothing at all (SDL2's
+            // offscreen driver under sdl12-compat). The program will not run on it.
+            StartFault{"NoDisplayAndNoDriverNamed", MIZL_PROGRAM_PATH,
+                       {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr},
+                        {"WAYLAND_DISPLAY", nullptr}, NO_SOUND_OUT[0], NO_SOUND_OUT[1]},
+                       "SDL video mode error.\n"},
+            StartFault{"NoDisplay", MIZL_PROGRAM_PATH,
+                       {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", nullptr}, NO_SOUND_OUT[0],
+                        NO_SOUND_OUT[1]},
+                       "SDL initialize error.\n"},
+            StartFault{"DisplayNobodyServes", MIZL_PROGRAM_PATH,
+                       {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":4999"}, NO_SOUND_OUT[0],
+                        NO_SOUND_OUT[1]},
+                       "SDL initialize error.\n"},
+            StartFault{"NoSuchVideoDriver", MIZL_PROGRAM_PATH,
+                       {{"SDL_VIDEODRIVER", "no-such-video-driver"}, NO_SOUND_OUT[0],
+                        NO_SOUND_OUT[1]},
+                       "SDL initialize error.\n"},
+            StartFault{"VideoModeRefused", MIZL_NO_VIDEO_MODE_PATH,
+                       {{"SDL_VIDEODRIVER", "dummy"}, NO_SOUND_OUT[0], NO_SOUND_OUT[1]},
+                       "SDL video mode error.\n"})),
+    [](const ::testing::TestParamInfo<std::tuple<Library, StartFault>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 // The logo reads input from its 62nd frame, about a second in; a request sent before waits.
 TEST(Faults, CloseRequestOnTheLogoEndsTheProgramWithStatus0) {
@@ -129,12 +172,24 @@ TEST(Faults, CloseRequestOnTheLogoEndsTheProgramWithStatus0) {
     EXPECT_EQ(o.status, 0);
 }
 
-TEST(Faults, WithoutAnAudioDeviceTheProgramRunsAndQuitsNormally) {
+class Silent : public ::testing::TestWithParam<Library> {};
+
+// A sound setting that names a driver nobody has: the game starts all the same, silent, and
+// ends with status 0 on a close request.
+TEST_P(Silent, WithoutAnAudioDeviceTheProgramRunsAndQuitsNormally) {
+    const Library& lib = GetParam();
+    if (!available(lib)) GTEST_SKIP() << "sdl12-compat is not installed";
     const Outcome o = run(MIZL_PROGRAM_PATH,
-                          {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "no-such-audio-driver"}},
+                          on(lib, {{"SDL_VIDEODRIVER", "dummy"},
+                                   {"SDL_AUDIODRIVER", "no-such-audio-driver"}}),
                           1500);
     EXPECT_EQ(o.out, "") << "nothing is reported about the missing sound";
     EXPECT_EQ(o.status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, Silent, ::testing::ValuesIn(LIBRARIES),
+                         [](const ::testing::TestParamInfo<Library>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
