@@ -31,12 +31,15 @@ constexpr long RATE = 8000;
 
 // The start sound begins with the frame after fire is seen, is mixed at the next audio block
 // and handed over one block (250 ms) later; the server adds its own latency on top.
-constexpr long START_LATE_MAX = RATE * 3 / 2;
+// The upper bounds only catch a sound that is missing its moment by seconds: with the whole
+// test suite running beside it, the game's frames and the server's scheduling both stretch
+// (a jingle 4.5 s after the start sound was seen on a loaded machine, 1.5 s on an idle one).
+constexpr long START_LATE_MAX = RATE * 3;
 // The start sequence lasts 90 frames, 1.44 s at the game's pace (frames are never shorter
 // than 16 ms), and each sound begins on a 250 ms block: at least 1.19 s. A busy machine's
 // slower frames stretch it, so the bound above is loose.
 constexpr long JINGLE_AFTER_MIN = RATE * 11 / 10;
-constexpr long JINGLE_AFTER_MAX = RATE * 4;
+constexpr long JINGLE_AFTER_MAX = RATE * 8;
 
 bool env_is(const char* name, const char* value) {
     const char* v = std::getenv(name);
