@@ -11,19 +11,23 @@
 #   Emscripten's SDL lacks) and every web link flag. Test builds add their seams as extra
 #   sources.
 
-set(MIZL_HOST_TOOLS "" CACHE PATH "A native build of this tree holding tools/art_compiler and tools/sound_compiler")
+set(MIZL_HOST_TOOLS "" CACHE PATH
+  "A native build of this tree holding tools/art_compiler and tools/sound_compiler")
 if(NOT MIZL_HOST_TOOLS)
-  message(FATAL_ERROR "The web build needs -DMIZL_HOST_TOOLS=<native build dir> (see tools/setup.sh web-build)")
+  message(FATAL_ERROR
+    "The web build needs -DMIZL_HOST_TOOLS=<native build dir> (see tools/setup.sh web-build)")
 endif()
 foreach(tool art_compiler sound_compiler)
   if(NOT EXISTS ${MIZL_HOST_TOOLS}/tools/${tool})
-    message(FATAL_ERROR "${MIZL_HOST_TOOLS}/tools/${tool} is missing: build the native host tools first")
+    message(FATAL_ERROR
+      "${MIZL_HOST_TOOLS}/tools/${tool} is missing: build the native host tools first")
   endif()
   add_executable(${tool} IMPORTED GLOBAL)
   set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${MIZL_HOST_TOOLS}/tools/${tool})
 endforeach()
 
 add_library(PkgConfig::SDL INTERFACE IMPORTED GLOBAL)
+add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/input/sdl_web.hpp")
 
 set(MIZL_WEB_PLATFORM_SOURCES
   ${PROJECT_SOURCE_DIR}/src/display/screen_web.cpp

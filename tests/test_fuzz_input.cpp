@@ -11,6 +11,7 @@
 #include <random>
 
 #include "input/input.hpp"
+#include "support/fake_devices.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -120,6 +121,7 @@ TEST(InputFuzz, RandomEventsKeepPadsToTheirBitsAndQuitToItsEvents) {
             bool quits = fuzz.make(&e);
             while (quiet && quits) quits = fuzz.make(&e);
             quit_expected |= quits;
+            fake_state_follow(e);  // as SDL's own key table and joystick state would
             ASSERT_EQ(SDL_PushEvent(&e), 0) << "event " << sent + i << " refused by SDL";
         }
         sent += static_cast<std::uint32_t>(n);

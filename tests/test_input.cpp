@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "input/input.hpp"
+#include "support/fake_devices.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -11,7 +12,10 @@ namespace {
 class Input : public ::testing::Test {
 protected:
     void SetUp() override { release_all_input(); }
-    void TearDown() override { release_all_input(); }
+    void TearDown() override {
+        release_all_input();
+        fake_key_table_size(SDLK_LAST);
+    }
 };
 
 struct KeyCase {
@@ -150,6 +154,106 @@ TEST_F(Input, QuitKeysAndTheQuitEventRequestQuittingForOnePoll) {
     push_key(SDLK_q, false);  // a release alone asks nothing
     poll_input();
     EXPECT_EQ(quit_requested(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events the full queue dropped: SDL's key table and joystick state settle the pads
+// ---------------------------------------------------------------------------------------------
+
+// How a bit's source is held and let go, the release going unseen.
+struct LostRelease {
+    const char* name;
+    void (*hold)();    // pressed, with its event
+    void (*let_go)();  // released in SDL's state only, its event lost
+    std::uint32_t bit;
+    int pad;
+};
+
+const LostRelease LOST_RELEASES[] = {
+    {"Right arrow", [] { push_key(SDLK_RIGHT, true); }, [] { fake_key_state(SDLK_RIGHT, false); },
+     PAD_RIGHT, 0},
+    {"Z", [] { push_key(SDLK_z, true); }, [] { fake_key_state(SDLK_z, false); }, PAD_FIRE, 0},
+    {"Space", [] { push_key(SDLK_SPACE, true); }, [] { fake_key_state(SDLK_SPACE, false); },
+     PAD_FIRE, 0},
+    {"X", [] { push_key(SDLK_x, true); }, [] { fake_key_state(SDLK_x, false); }, PAD_ACTION_2, 0},
+    {"button 1", [] { push_joy_button(0, 1, true); }, [] { fake_joy_button_state(0, 1, false); },
+     PAD_FIRE, 0},
+    {"button 9", [] { push_joy_button(0, 9, true); }, [] { fake_joy_button_state(0, 9, false); },
+     PAD_RIGHT, 0},
+    {"second pad's button 0", [] { push_joy_button(1, 0, true); },
+     [] { fake_joy_button_state(1, 0, false); }, PAD_ACTION_3, 1},
+};
+
+TEST_F(Input, AReleaseTheQueueDroppedStillLetsGo) {
+    for (const LostRelease& c : LOST_RELEASES) {
+        c.hold();
+        poll_input();
+        EXPECT_EQ(pad_state(c.pad).buttons, c.bit) << c.name;
+        c.let_go();
+        poll_input();
+        EXPECT_EQ(pad_state(c.pad).buttons, 0u) << c.name << " stuck";
+    }
+}
+
+TEST_F(Input, ABitStaysWhileAnyOfItsSourcesIsDown) {
+    push_key(SDLK_LEFT, true);
+    push_joy_button(0, 7, true);  // the joystick's left
+    poll_input();
+    fake_joy_button_state(0, 7, false);
+    poll_input();
+    EXPECT_EQ(player_buttons(), PAD_LEFT) << "the arrow still holds it";
+    fake_key_state(SDLK_LEFT, false);
+    poll_input();
+    EXPECT_EQ(player_buttons(), 0u);
+}
+
+TEST_F(Input, AKeyDownWhoseEventWasDroppedSetsNothing) {
+    fake_key_state(SDLK_z, true);
+    fake_joy_button_state(0, 1, true);
+    poll_input();
+    EXPECT_EQ(player_buttons(), 0u) << "bits are set by events alone";
+}
+
+// Z and Space both held in SDL's table: the release of Space clears fire, and fire does not
+// come back from Z's held state, only from Z's next key-down event.
+TEST_F(Input, ZStillHeldDoesNotBringFireBackAfterSpaceIsLetGo) {
+    push_key(SDLK_z, true);
+    push_key(SDLK_SPACE, true);
+    poll_input();
+    push_key(SDLK_SPACE, false);
+    poll_input();
+    poll_input();
+    EXPECT_EQ(player_buttons() & PAD_FIRE, 0u);
+}
+
+// A key table that does not reach a key's symbol (a web page's reaches none): the key's own
+// events hold its bit, and its release still lets go.
+TEST_F(Input, AKeyBeyondSDLsKeyTableKeepsWhatItsEventsSaid) {
+    fake_key_table_size(0);
+    push_key(SDLK_RIGHT, true);
+    push_key(SDLK_z, true);
+    poll_input();
+    poll_input();
+    EXPECT_EQ(player_buttons(), PAD_RIGHT | PAD_FIRE);
+    push_key(SDLK_RIGHT, false);
+    poll_input();
+    EXPECT_EQ(player_buttons(), PAD_FIRE);
+}
+
+TEST_F(Input, TheStickBitsFollowTheStickWhereItStandsNow) {
+    push_joy_axis(0, 0, 32767);
+    poll_input();
+    ASSERT_EQ(pad_state(0).axis, PAD_RIGHT);
+    fake_joy_axis_state(0, 0, 0);  // back in the middle, the event lost
+    poll_input();
+    EXPECT_EQ(pad_state(0).axis, 0u);
+    fake_joy_axis_state(0, 0, -20001);  // pushed left, the event lost
+    fake_joy_axis_state(0, 1, 20001);
+    poll_input();
+    EXPECT_EQ(pad_state(0).axis, PAD_LEFT | PAD_DOWN);
+    fake_joy_axis_state(1, 1, -32768);
+    poll_input();
+    EXPECT_EQ(pad_state(1).axis, PAD_UP) << "each pad follows its own stick";
 }
 
 }  // namespace

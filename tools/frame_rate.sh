@@ -3,34 +3,51 @@
 # that only fills and shows a window of the same size at the same pace: the cost of showing a
 # frame at all.
 #
-#   tools/frame_rate.sh [-p wqhd|hd] [-n frames] [-b build-dir]
+#   tools/frame_rate.sh [-p wqhd|hd] [-n frames] [-b build-dir] [-x WxH] [-s scale] [-c] [-r driver]
 #
 # Defaults: profile wqhd, 1000 frames, build dir build/ (configure and build it first; the
-# script needs the program, tools/bare_loop_<profile> and tools/libframe_meter.so of it).
+# script needs the program, tools/bare_loop_<profile> and tools/libframe_meter.so of it),
+# a 2560 x 1440 screen (-x), classic SDL 1.2.
+#   -s scale   both programs on sdl12-compat with the window scaled as the launcher scales it
+#              (SDL12COMPAT_WINDOW_SCALING; nearest at a whole scale, linear otherwise)
+#   -c         both programs on sdl12-compat, unscaled
+#   -r driver  SDL2's render driver under sdl12-compat (SDL_RENDER_DRIVER: software, opengl,
+#              opengles2); by default the launcher's: opengles2 at a whole scale above 1,
+#              software otherwise. The software renderer draws straight into the X window
+#              (SDL_FRAMEBUFFER_ACCELERATION=0), as the launcher has it.
 #
-# Method. Both programs run unchanged on a private Xvfb server (2560 x 1440, 24 bits), with
-# SDL_AUDIODRIVER=dummy so that the game's mixer runs on SDL's audio thread as it would with a
-# sound card. The frame meter (tools/frame_meter.cpp) is put in front of SDL with LD_PRELOAD:
-# each whole-window SDL_UpdateRect is one frame shown. On SIGUSR1 it notes the wall clock and
+# Method. Both programs run unchanged on a private Xvfb server (24 bits), with
+# SDL_AUDIODRIVER=dummy (disk into /dev/null on sdl12-compat, whose dummy driver overruns a
+# buffer with the game's 2000-sample blocks) so that the game's mixer runs on SDL's audio
+# thread as it would with a sound card. The frame meter (tools/frame_meter.cpp) is put in
+# front of SDL with LD_PRELOAD: each whole-window SDL_UpdateRect is one frame shown. On SIGUSR1 it notes the wall clock and
 # the process's CPU time (user + system, all threads) at the next frame and again a fixed number
 # of frames later. The game is brought into play from outside: xdotool holds Z through the logo
 # and the title (the logo skips on its 62nd frame, the title takes fire from its 31st and starts
-# the game 90 frames later), then lets go; the cannon stands still, so the game keeps its full
-# formation. The script checks on a screenshot that the playfield is shown (the ground bar is
-# white) before it starts the meter. The X server's own time is not counted, for either
-# program. Target: 60 to 62.5 frames a second, CPU per frame within 1.25 x the bare loop's.
+# the game 90 frames later) until a screenshot of the window shows the playfield (the ground bar
+# is white), then lets go; the cannon stands still, so the game keeps its full formation, but
+# for the odd alien hit by a shot fired in those last moments. The X server's own time is not
+# counted, for either program. Target: 60 to 62.5 frames a second, CPU per frame within 1.25 x the bare loop's.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 profile=wqhd
 frames=1000
 build="$root/build"
-while getopts "p:n:b:" opt; do
+screen=2560x1440
+scale=""
+compat=""
+driver=""
+while getopts "p:n:b:x:s:cr:" opt; do
     case "$opt" in
     p) profile=$OPTARG ;;
     n) frames=$OPTARG ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
-    *) sed -n '2,9p' "$0" >&2; exit 2 ;;
+    x) screen=$OPTARG ;;
+    s) scale=$OPTARG; compat=1 ;;
+    c) compat=1 ;;
+    r) driver=$OPTARG ;;
+    *) sed -n '6,17p' "$0" >&2; exit 2 ;;
     esac
 done
 
@@ -54,7 +71,30 @@ cleanup() {
 trap cleanup EXIT
 
 source "$root/tools/xvfb.sh"
-xvfb_start "$work" || { echo "Xvfb did not start" >&2; exit 1; }
+xvfb_start "$work" "${screen}x24" || { echo "Xvfb did not start" >&2; exit 1; }
+library="classic SDL 1.2"
+if [ -n "$compat" ]; then
+    compat_dir=$(ls -d /usr/lib/*/sdl12-compat 2> /dev/null | head -1)
+    [ -e "$compat_dir/libSDL-1.2.so.0" ] || { echo "sdl12-compat is not installed (libsdl1.2-compat)" >&2; exit 2; }
+    export LD_LIBRARY_PATH="$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    if [ -z "$driver" ]; then
+        driver=software
+        [[ ${scale:-1} =~ ^[0-9]+$ && ${scale:-1} -gt 1 ]] && driver=opengles2
+    fi
+    export SDL_RENDER_DRIVER=$driver
+    [ "$driver" = software ] && export SDL_FRAMEBUFFER_ACCELERATION=${SDL_FRAMEBUFFER_ACCELERATION:-0}
+    export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk} SDL_DISKAUDIOFILE=/dev/null
+    library="sdl12-compat, SDL_RENDER_DRIVER=$driver${SDL_FRAMEBUFFER_ACCELERATION:+ SDL_FRAMEBUFFER_ACCELERATION=$SDL_FRAMEBUFFER_ACCELERATION}"
+    if [ -n "$scale" ]; then
+        export SDL12COMPAT_WINDOW_SCALING=$scale
+        if [[ $scale =~ ^[0-9]+$ ]]; then
+            export SDL12COMPAT_SCALE_METHOD=nearest
+        else
+            export SDL12COMPAT_SCALE_METHOD=linear
+        fi
+        library="$library, scale $scale ($SDL12COMPAT_SCALE_METHOD)"
+    fi
+fi
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 # Waits for the meter's report of the running program, then lets the program go.
@@ -94,21 +134,35 @@ measure_game() {
         >/dev/null 2>&1 &
     run_pid=$!
     sleep 1.5
-    xdotool mousemove 400 400   # without a window manager the keys go to the window under it
+    # Without a window manager the keys go to the window under the pointer; the scaled window
+    # sits in the middle of the screen.
+    local win="" w
+    for w in $(xdotool search --classname "^mizlgroth_$profile\$" 2> /dev/null); do
+        xwininfo -id "$w" 2> /dev/null | grep -q "IsViewable" && win=$w
+    done
+    [ -n "$win" ] || { echo "no window of mizlgroth_$profile" >&2; exit 1; }
+    xdotool mousemove --window "$win" 20 20
+    xdotool windowfocus "$win"   # as a window manager would: SDL2 takes keys only with the focus
+    local gx gy
+    gx=$(awk -v s="${scale:-1}" 'BEGIN { print int(10 * s) }')
+    gy=$(awk -v s="${scale:-1}" -v y=$(( screen_h - 10 )) 'BEGIN { print int(y * s) }')
+    ground_shown() {
+        xwd -id "$win" -silent | convert xwd:- "$work/before.png" || return 1
+        (( $(convert "$work/before.png" -format "%[fx:int(255*p{$gx,$gy}.r)]" info:) >= 200 ))
+    }
+    # Z held until the playfield shows: a slow run needs longer to reach it than a fast one.
     xdotool keydown z
-    sleep 3.5
+    local tries=0
+    until ground_shown; do
+        tries=$(( tries + 1 ))
+        (( tries < 120 )) || { xdotool keyup z; echo "the game did not start (no ground bar on the screenshot)" >&2; exit 1; }
+        sleep 0.25
+    done
     xdotool keyup z
     sleep 1
-    xwd -root -silent | convert xwd:- "$work/before.png"
-    local ground
-    ground=$(convert "$work/before.png" -format "%[fx:int(255*p{10,$(( screen_h - 10 ))}.r)]" info:)
-    if [ "$ground" != 255 ]; then
-        echo "the game did not start (no ground bar on the screenshot)" >&2
-        exit 1
-    fi
     kill -USR1 "$run_pid"
     await_report "$work/game.txt"
-    xwd -root -silent | convert xwd:- "$work/after.png"
+    xwd -id "$win" -silent | convert xwd:- "$work/after.png"
     kill -0 "$run_pid" 2>/dev/null || { echo "the game ended during the measurement" >&2; exit 1; }
     stop_program
 }
@@ -120,7 +174,7 @@ report() {
     local name=$1 file=$2
     awk -v name="$name" '{ fps = $2 / ($4 / 1000); printf "%-18s %8.2f %12.3f\n", name, fps, $6 / $2 }' "$file"
 }
-echo "profile $profile, $frames frames each, on Xvfb 2560x1440x24, SDL_AUDIODRIVER=$SDL_AUDIODRIVER"
+echo "profile $profile, $frames frames each, on Xvfb ${screen}x24, $library, SDL_AUDIODRIVER=$SDL_AUDIODRIVER"
 printf "%-18s %8s %12s\n" "" "fps" "CPU ms/frame"
 report "bare loop" "$work/bare.txt"
 report "mizlgroth_$profile" "$work/game.txt"

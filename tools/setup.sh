@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The two set-up commands of the README, for a fresh Debian 12 machine:
+# The set-up commands of the README, for a fresh Debian 12 machine:
 #   tools/setup.sh play   installs what is missing, builds both programs and starts the game
+#                         through the launcher, which fits it to the screen
 #   tools/setup.sh test   installs what is missing, builds everything and runs every test
+#   tools/setup.sh deb    installs what is missing and builds the Debian package, leaving
+#                         exactly one build-deb/mizlgroth_<version>_<arch>.deb
 #   tools/setup.sh web    installs what is missing, builds the web edition into build-web/site/
 #                         and serves it at http://127.0.0.1:${MIZL_WEB_PORT:-8000}/ until stopped
 #   tools/setup.sh web-build   the same build, without serving it
@@ -13,11 +16,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
-play_packages=(x11-utils)
+# x11-utils: xdpyinfo and xprop, with which the launcher reads the screen; libsdl1.2-compat:
+# sdl12-compat, through which it scales the window.
+play_packages=(x11-utils libsdl1.2-compat)
+deb_packages=(dpkg-dev zlib1g-dev)
 # Debian's Emscripten; its optimizer runs on node and needs node's acorn.
 web_packages=(emscripten node-acorn nodejs python3)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
-               sox libsdl1.2-compat valgrind chromium)
+               sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
+               pipewire-pulse wireplumber dbus-daemon
+               "${deb_packages[@]}" lintian desktop-file-utils man-db chromium)
 
 install_missing() {
     local missing=() p
@@ -37,14 +45,20 @@ install_missing() {
 # with Emscripten (build-web/wasm/), then the static site (build-web/site/): the page, its
 # script and style, and each program's .js and .wasm. Emscripten builds its system libraries
 # once into its cache, kept in build-web/cache/ so that no system folder needs to be written.
+# MIZL_WEB_TESTS=ON also builds the browser tests' own programs (tests/web/) in build-web/wasm/.
 build_web() {
     local web="$root/build-web"
     export EM_CACHE="$web/cache"
     export EM_FROZEN_CACHE=0
     export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+    # Debian ships the libraries prebuilt in its own cache: linked here, not copied, with a
+    # lock file of our own, so that any library it does not ship can be built beside them.
     if [ ! -e "$EM_CACHE/sysroot/include/SDL/SDL.h" ]; then
+        rm -rf "$EM_CACHE"
         mkdir -p "$EM_CACHE"
-        cp -a /usr/share/emscripten/cache/. "$EM_CACHE/"
+        cp -as /usr/share/emscripten/cache/. "$EM_CACHE/"
+        rm -f "$EM_CACHE/cache.lock"
+        : > "$EM_CACHE/cache.lock"
     fi
     cmake -S "$root" -B "$web/host" -DCMAKE_BUILD_TYPE=Release \
         -DMIZL_BUILD_TESTS=OFF -DMIZL_BUILD_BENCHMARKS=OFF > /dev/null
@@ -57,7 +71,7 @@ build_web() {
     cp "$root"/web/index.html "$root"/web/*.css "$root"/web/*.js "$web/site/"
     local profile
     for profile in hd wqhd; do
-        cp "$web/wasm/src/mizlgroth_$profile.js" "$web/wasm/src/mizlgroth_$profile.wasm" "$web/site/"
+        cp "$web/wasm/src/mizlgroth_$profile".{js,wasm} "$web/site/"
     done
     echo "Web edition in $web/site/"
 }
@@ -88,6 +102,10 @@ test)
     ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 1500 \
         -L "unit|faults|fuzz|soak"
     ;;
+deb)
+    install_missing "${build_packages[@]}" "${deb_packages[@]}"
+    "$root/tools/make_deb.sh" "$root/build-deb"
+    ;;
 web-build)
     install_missing "${build_packages[@]}" "${web_packages[@]}"
     build_web
@@ -102,7 +120,7 @@ web)
     exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build-web/site" "$port"
     ;;
 *)
-    echo "usage: $0 play|test|web|web-build" >&2
+    echo "usage: $0 play|test|deb|web|web-build" >&2
     exit 2
     ;;
 esac

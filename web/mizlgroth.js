@@ -27,25 +27,30 @@ function wholeScale(window_size, viewport) {
 }
 
 // The launcher's choice for a screen of the viewport's size: of both windows at every whole
-// scale, the largest that fits; when not even the smaller one fits at 1x, that one.
+// scale, the largest by area that fits (wqhd on a tie); when not even the smaller one fits at
+// 1x, that one.
 function chooseProfile(viewport) {
-    var best = 'hd', bestWidth = 0;
-    Object.keys(PROFILES).forEach(function (name) {
+    var best = 'hd', bestArea = 0;
+    ['hd', 'wqhd'].forEach(function (name) {
         var scale = wholeScale(PROFILES[name], viewport);
-        if (scale >= 1 && PROFILES[name].width * scale > bestWidth) {
+        var area = PROFILES[name].width * PROFILES[name].height * scale * scale;
+        if (scale >= 1 && area >= bestArea) {
             best = name;
-            bestWidth = PROFILES[name].width * scale;
+            bestArea = area;
         }
     });
     return best;
 }
 
-// The canvas's CSS scale: the largest whole one that fits, or, below 1x, the fraction that
-// fits the window whole with its shape kept.
+// The canvas's CSS scale, as the launcher scales the window: the largest whole one that fits,
+// or, below 1x, the fraction that fits the window whole with its shape kept, rounded down to
+// hundredths and never below 0.10.
 function fitScale(window_size, viewport) {
     var whole = wholeScale(window_size, viewport);
     if (whole >= 1) return whole;
-    return Math.min(viewport.width / window_size.width, viewport.height / window_size.height);
+    var fraction = Math.min(viewport.width / window_size.width,
+                            viewport.height / window_size.height);
+    return Math.max(0.1, Math.floor(fraction * 100 + 1e-9) / 100);
 }
 
 function viewportSize() {
@@ -93,7 +98,8 @@ function showStatus(text) {
 // The sound hint stays up until the browser lets the program's audio play (the program's
 // audio device starts it on the first key or click).
 function showAudioState(state) {
-    document.getElementById('hint').hidden = state === 'running';
+    // Hidden but still taking its room: nothing under the pointer moves while it clicks.
+    document.getElementById('hint').style.visibility = state === 'running' ? 'hidden' : 'visible';
 }
 
 function focusGame() {

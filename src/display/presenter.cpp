@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "display/draw_queue.hpp"
 #include "build_profile.hpp"
@@ -98,18 +101,68 @@ void reset_screen() {
 // Start-up
 // ---------------------------------------------------------------------------------------------
 
+// Drivers that draw nowhere a player can see: text art in the terminal (aalib, caca) or memory
+// alone (SDL2's offscreen and dummy under sdl12-compat). SDL falls back on them by itself when
+// there is no display; they are only right when SDL_VIDEODRIVER names them, as the tests do.
+static constexpr const char* WINDOWLESS_DRIVERS[] = {"aalib", "caca", "dummy", "offscreen"};
+
+static bool same_name(const char* a, const char* b, std::size_t b_len) {
+    std::size_t i = 0;
+    for (; i < b_len && a[i] != '\0'; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return i == b_len && a[i] == '\0';
+}
+
+// Whether SDL_VIDEODRIVER (one name, or SDL2's list of names split by commas) names `driver`.
+static bool driver_asked_for(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked == nullptr) return false;
+    for (;;) {
+        const char* comma = std::strchr(asked, ',');
+        const std::size_t len = comma != nullptr ? static_cast<std::size_t>(comma - asked)
+                                                 : std::strlen(asked);
+        if (same_name(driver, asked, len)) return true;
+        if (comma == nullptr) return false;
+        asked = comma + 1;
+    }
+}
+
+static bool window_to_play_in() {
+    char name[32] = "";
+    if (SDL_VideoDriverName(name, sizeof name) == nullptr) return true;
+    for (const char* windowless : WINDOWLESS_DRIVERS) {
+        if (same_name(name, windowless, std::strlen(windowless))) return driver_asked_for(name);
+    }
+    return true;
+}
+
+// SDL is shut down before the line goes out, so that a text driver has given the terminal back.
+static int start_up_failed(const char* line) {
+    SDL_Quit();
+    std::printf("%s", line);
+    std::fflush(stdout);
+    return 1;
+}
+
 int video_init() {
     present_enabled = 0;
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
-        std::printf("SDL initialize error.\n");
-        std::fflush(stdout);
-        return 1;
+    constexpr Uint32 SUBSYSTEMS =
+        SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+    // sdl12-compat fails the whole start when the sound driver cannot start (SDL_AUDIODRIVER
+    // naming a missing one); the game then starts without sound and plays silent.
+    if (SDL_Init(SUBSYSTEMS) != 0 && SDL_Init(SUBSYSTEMS & ~SDL_INIT_AUDIO) != 0) {
+        return start_up_failed("SDL initialize error.\n");
+    }
+    if (!window_to_play_in()) {
+        return start_up_failed("SDL video mode error.\n");
     }
     screen_surface = SDL_SetVideoMode(SCREEN_W, SCREEN_H, 32, 0);
     if (screen_surface == nullptr) {
-        std::printf("SDL video mode error.\n");
-        std::fflush(stdout);
-        return 1;
+        return start_up_failed("SDL video mode error.\n");
     }
     SDL_FillRect(screen_surface, nullptr, START_BLUE);
     SDL_UpdateRect(screen_surface, 0, 0, 0, 0);

@@ -17,7 +17,9 @@ constexpr std::uint32_t grey_pixel(std::uint8_t grey) {
 }
 
 // Starts SDL and opens the window: 0 when open; 1 when SDL could not start or the window could
-// not be made (a line saying which is already on standard output).
+// not be made (a line saying which is already on standard output, and SDL is shut down again).
+// Without sound SDL is started once more, silent; a driver that gives no window is refused
+// unless SDL_VIDEODRIVER names it.
 int video_init();
 
 // How long present_frame sleeps when `elapsed` ms have passed since the last frame.

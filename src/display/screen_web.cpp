@@ -6,15 +6,22 @@
 // canvas back into memory and every unlock writes it all out again, twice the window's 13 MB
 // (in mizlgroth_wqhd) each frame. These definitions take the place of its surface calls; the
 // video mode itself (the canvas's size, the surface and its pixel memory) is still its own.
+//
+// Sections: the surface and the canvas; the frame clock.
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdint>
 
+// ---------------------------------------------------------------------------------------------
+// The surface and the canvas
+// ---------------------------------------------------------------------------------------------
+
 // The canvas shows the pixel memory as it is: each pixel's bytes in memory are red, green, blue
 // and alpha, and the game's greys (0xFF000000 + g * 0x010101) are g, g, g, 255 there. The
 // ImageData stands on the memory itself, so showing a frame copies it once, into the canvas.
-EM_JS(void, web_put_pixels, (const void* pixels, int width, int height, int x, int y, int w, int h), {
+EM_JS(void, web_put_pixels,
+      (const void* pixels, int width, int height, int x, int y, int w, int h), {
     var screen = Module.mizlScreen;
     if (!screen || screen.pixels !== pixels || screen.memory !== HEAPU8.buffer) {
         var view = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
@@ -48,7 +55,9 @@ extern "C" [[gnu::noinline]] void mizl_web_show_frame() {
 }
 
 // The pixels never leave memory, so there is nothing to fetch or hand back.
-int SDL_LockSurface(SDL_Surface* surface) { return surface != nullptr && surface->pixels != nullptr ? 0 : -1; }
+int SDL_LockSurface(SDL_Surface* surface) {
+    return surface != nullptr && surface->pixels != nullptr ? 0 : -1;
+}
 
 void SDL_UnlockSurface(SDL_Surface* surface) { (void)surface; }
 

@@ -4,6 +4,8 @@
 
 static PadState pads[MAX_PADS];
 static SDL_Joystick* joysticks[MAX_PADS];
+static int joystick_buttons[MAX_PADS];  // how many buttons and axes each open joystick has
+static int joystick_axes[MAX_PADS];
 static int quit_flag = 0;
 static SDL_Event event;
 
@@ -27,8 +29,8 @@ constexpr int JOY_BUTTON_COUNT = sizeof(JOY_BUTTON_BITS) / sizeof(JOY_BUTTON_BIT
 
 // SDL 1.2 keeps at most 128 events waiting and drops the rest. The game does not poll on
 // every frame (the logo's first second, the title's start sequence, the cannon's explosion),
-// so a second of mouse movement could push a key release out of the queue and leave the key
-// held for ever. Only keys, joysticks and quit are let in.
+// so a second of mouse movement could push key releases out of the queue. Only keys, joysticks
+// and quit are let in.
 static constexpr int IGNORED_EVENTS[] = {
     SDL_ACTIVEEVENT,     SDL_MOUSEMOTION,    SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
     SDL_JOYBALLMOTION,   SDL_JOYHATMOTION,   SDL_SYSWMEVENT,      SDL_VIDEORESIZE,
@@ -46,6 +48,8 @@ void open_joysticks() {
     for (int i = 0; i < MAX_PADS; ++i) {
         pads[i] = PadState{0, 0};
         joysticks[i] = nullptr;
+        joystick_buttons[i] = 0;
+        joystick_axes[i] = 0;
     }
     for (int type : IGNORED_EVENTS) {
         SDL_EventState(type, SDL_IGNORE);
@@ -53,6 +57,10 @@ void open_joysticks() {
     const int n = SDL_NumJoysticks();
     for (int i = 0; i < n && i < MAX_PADS; ++i) {
         joysticks[i] = SDL_JoystickOpen(i);
+        if (joysticks[i] != nullptr) {
+            joystick_buttons[i] = SDL_JoystickNumButtons(joysticks[i]);
+            joystick_axes[i] = SDL_JoystickNumAxes(joysticks[i]);
+        }
     }
 }
 
@@ -62,25 +70,33 @@ void close_joysticks() {
             SDL_JoystickClose(joysticks[i]);
             joysticks[i] = nullptr;
         }
+        joystick_buttons[i] = 0;
+        joystick_axes[i] = 0;
     }
+}
+
+// The two direction bits of axis 0 (left, right) or axis 1 (up, down); 0 for other axes.
+static std::uint32_t axis_bits(int axis) {
+    if (axis == 0) return PAD_LEFT | PAD_RIGHT;
+    if (axis == 1) return PAD_UP | PAD_DOWN;
+    return 0;
+}
+
+// The bit of `bits` that a stick at `value` holds: the lower one below the threshold, the
+// upper one beyond it, none in between.
+static std::uint32_t stick_bit(std::uint32_t bits, int value) {
+    const std::uint32_t below = bits & (PAD_LEFT | PAD_UP);
+    const std::uint32_t above = bits & (PAD_RIGHT | PAD_DOWN);
+    if (value < -AXIS_THRESHOLD) return below;
+    if (value > AXIS_THRESHOLD) return above;
+    return 0;
 }
 
 static void axis_motion(const SDL_JoyAxisEvent& e) {
     if (e.which >= MAX_PADS) return;
-    std::uint32_t below, above;
-    if (e.axis == 0) {
-        below = PAD_LEFT;
-        above = PAD_RIGHT;
-    } else if (e.axis == 1) {
-        below = PAD_UP;
-        above = PAD_DOWN;
-    } else {
-        return;
-    }
+    const std::uint32_t bits = axis_bits(e.axis);
     std::uint32_t& word = pads[e.which].axis;
-    word &= ~(below | above);
-    if (e.value < -AXIS_THRESHOLD) word |= below;
-    if (e.value > AXIS_THRESHOLD) word |= above;
+    word = (word & ~bits) | stick_bit(bits, e.value);
 }
 
 static void joy_button(const SDL_JoyButtonEvent& e) {
@@ -88,6 +104,38 @@ static void joy_button(const SDL_JoyButtonEvent& e) {
     const std::uint32_t bit = JOY_BUTTON_BITS[e.button];
     if (e.type == SDL_JOYBUTTONDOWN && e.state == SDL_PRESSED) pads[e.which].buttons |= bit;
     if (e.type == SDL_JOYBUTTONUP && e.state == SDL_RELEASED) pads[e.which].buttons &= ~bit;
+}
+
+// SDL keeps its own key table and joystick state, and those stay true when the queue is full and
+// events are dropped: a release lost while the game was not reading would otherwise leave its
+// bit set for good. After the events, a key or button bit stays only while one of its keys or
+// buttons is still down; it is never set here, so letting go of Space while Z is held still
+// clears fire until Z goes down again. The stick bits follow the stick where it stands now.
+static void settle_pads() {
+    int key_count = 0;
+    const Uint8* keys = SDL_GetKeyState(&key_count);
+    for (int p = 0; p < MAX_PADS; ++p) {
+        std::uint32_t down = 0;
+        if (p == 0 && keys != nullptr) {
+            // A key beyond SDL's table keeps what its events said: SDL 1.2's table holds
+            // every key symbol, the web's holds none (see input/events_web.cpp).
+            for (const KeyBit& k : KEY_BITS) {
+                if (k.key >= key_count || keys[k.key] != 0) down |= k.bit;
+            }
+        }
+        SDL_Joystick* stick = joysticks[p];
+        std::uint32_t axis = 0;
+        if (stick != nullptr) {
+            for (int b = 0; b < joystick_buttons[p] && b < JOY_BUTTON_COUNT; ++b) {
+                if (SDL_JoystickGetButton(stick, b) != 0) down |= JOY_BUTTON_BITS[b];
+            }
+            for (int a = 0; a < joystick_axes[p] && a < 2; ++a) {
+                axis |= stick_bit(axis_bits(a), SDL_JoystickGetAxis(stick, a));
+            }
+        }
+        pads[p].buttons &= down;
+        pads[p].axis = axis;
+    }
 }
 
 void poll_input() {
@@ -117,6 +165,7 @@ void poll_input() {
             break;
         }
     }
+    settle_pads();
 }
 
 std::uint32_t player_buttons() { return pads[0].buttons | pads[0].axis; }

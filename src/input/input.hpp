@@ -26,7 +26,8 @@ struct PadState {
 void open_joysticks();
 void close_joysticks();
 
-// Reads every waiting event; clears the quit request first.
+// Reads every waiting event; clears the quit request first. Afterwards a key or button bit
+// whose keys and buttons SDL reports up is let go, and the stick bits follow the stick.
 void poll_input();
 
 // Pad 0's buttons and axis words together: what the game tests.

@@ -15,10 +15,7 @@ EM_JS(void, web_program_state, (int ended, int status), {
     }
 });
 
-extern "C" void web_watch_gamepads();  // input/events_web.cpp
-
 int main(int argc, char** argv) {
-    web_watch_gamepads();
     web_program_state(0, 0);
     const int status = game_main(argc, argv);
     SDL_Quit();

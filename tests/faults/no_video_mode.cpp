@@ -2,8 +2,6 @@
 // can be set. Linked with SDL_SetVideoMode wrapped onto the refusal below.
 #include <SDL.h>
 
-#include <cstdlib>
-
 #include "shell/game_main.hpp"
 
 extern "C" SDL_Surface* __wrap_SDL_SetVideoMode(int, int, int, Uint32) {
@@ -12,6 +10,7 @@ extern "C" SDL_Surface* __wrap_SDL_SetVideoMode(int, int, int, Uint32) {
 }
 
 int main(int argc, char** argv) {
-    std::atexit(SDL_Quit);
-    return game_main(argc, argv);
+    const int status = game_main(argc, argv);
+    SDL_Quit();
+    return status;
 }

@@ -6,6 +6,7 @@
 
 #include "display/presenter.hpp"
 #include "input/input.hpp"
+#include "support/fake_devices.hpp"
 
 std::vector<DrawCommand> take_queue() {
     std::vector<DrawCommand> out;
@@ -32,6 +33,7 @@ void push_key(int sym, bool down) {
     e.key.type = e.type;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = static_cast<SDLKey>(sym);
+    fake_state_follow(e);
     SDL_PushEvent(&e);
 }
 
@@ -42,6 +44,7 @@ void push_joy_axis(int joystick, int axis, int value) {
     e.jaxis.which = static_cast<Uint8>(joystick);
     e.jaxis.axis = static_cast<Uint8>(axis);
     e.jaxis.value = static_cast<Sint16>(value);
+    fake_state_follow(e);
     SDL_PushEvent(&e);
 }
 
@@ -52,6 +55,7 @@ void push_joy_button(int joystick, int button, bool down) {
     e.jbutton.which = static_cast<Uint8>(joystick);
     e.jbutton.button = static_cast<Uint8>(button);
     e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    fake_state_follow(e);
     SDL_PushEvent(&e);
 }
 

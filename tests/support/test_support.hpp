@@ -15,7 +15,8 @@ void discard_queue();
 // The 32-bit word of the window's pixel memory at (x, y).
 std::uint32_t window_pixel(int x, int y);
 
-// Real SDL events, read by the next poll_input.
+// Real SDL events, read by the next poll_input. Like SDL, each first sets the key table or
+// joystick state it stands for (fake_devices.hpp), also when the full queue drops it.
 void push_key(int sym, bool down);
 void push_joy_axis(int joystick, int axis, int value);
 void push_joy_button(int joystick, int button, bool down);

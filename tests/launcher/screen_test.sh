@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The installed launcher on a private Xvfb screen of a given size: the program it starts, the
+# size of the window, the SDL 1.2 library it runs on, the title picture read back from the
+# window at that scale, and Escape ending the game with status 0.
+#   screen_test.sh <build dir> <screen WxH> <program> <window WxH> <classic|compat>
+#                  [VAR=value ...] [stderr=TEXT] [root=NAME:FORMAT:VALUE ...] [wm=openbox]
+#                  [-- launcher args]
+# VAR=value goes into the launcher's environment; stderr=TEXT must be on its standard error;
+# root=... sets a property on the root window first, as a window manager would (xprop -f);
+# wm=openbox runs that window manager, and the window with its frame must fit on the screen.
+# It installs the build the way the Debian package lays it out: the launcher in games/, the
+# programs in lib/games/mizlgroth/. Without a window manager the usable area is the screen.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../tools/xvfb.sh"
+build=$1 screen=$2 program=$3 window=$4 library=$5
+shift 5
+settings=()
+root_props=()
+said=""
+wm=""
+while (($# > 0)) && [[ $1 != -- ]]; do
+    case $1 in
+    stderr=*) said=${1#stderr=} ;;
+    root=*) root_props+=("${1#root=}") ;;
+    wm=*) wm=${1#wm=} ;;
+    *) settings+=("$1") ;;
+    esac
+    shift
+done
+(($# > 0)) && shift
+args=("$@")
+
+work=$(mktemp -d /tmp/mizl-launcher-XXXXXX)
+xvfb_pid=""
+game_pid=""
+wm_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill -9 "$game_pid" 2> /dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2> /dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
+    [ -n "${MIZL_LAUNCHER_KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL ($screen${args[*]:+ ${args[*]}}): $*"
+    [ -f "$work/err.txt" ] && sed 's/^/  launcher: /' "$work/err.txt"
+    exit 1
+}
+
+# Waits, polling, for the condition "$@" to hold; at most $1 seconds.
+wait_for() {
+    local until=$((SECONDS + $1))
+    shift
+    while ((SECONDS < until)); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    "$@"
+}
+
+prefix=$work/usr
+cmake --install "$build" --prefix "$prefix" > /dev/null || fail "cmake --install"
+mkdir -p "$prefix/games" "$prefix/lib/games/mizlgroth"
+mv "$prefix/bin/mizlgroth" "$prefix/games/"
+mv "$prefix/bin/mizlgroth_hd" "$prefix/bin/mizlgroth_wqhd" "$prefix/lib/games/mizlgroth/"
+
+xvfb_start "$work" "${screen}x24" || fail "Xvfb did not start"
+unset SDL_VIDEODRIVER   # the launcher leaves the video driver to SDL
+wait_for 60 xdpyinfo > /dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
+if [[ -n $wm ]]; then
+    command -v "$wm" > /dev/null || fail "$wm is not installed"
+    "$wm" --sm-disable > "$work/wm.txt" 2>&1 &
+    wm_pid=$!
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
+    wait_for 30 wm_running || fail "$wm did not start: $(cat "$work/wm.txt")"
+fi
+for p in "${root_props[@]}"; do
+    IFS=: read -r name format value <<< "$p"
+    xprop -root -f "$name" "$format" -set "$name" "$value" || fail "cannot set $name"
+done
+
+# The disk driver: sdl12-compat must not run on SDL2's dummy one.
+env "${settings[@]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" \
+    "$prefix/games/mizlgroth" "${args[@]}" > "$work/out.txt" 2> "$work/err.txt" &
+game_pid=$!
+
+# The game's window: the viewable one of its class (sdl12-compat replaces its first window
+# while it sets the video mode, so the window is looked up each time).
+game_window() {
+    local w
+    for w in $(xdotool search --classname "^$program\$" 2> /dev/null); do
+        xwininfo -id "$w" 2> /dev/null | grep -q "Map State: IsViewable" && { echo "$w"; return 0; }
+    done
+    return 1
+}
+window_size() {
+    xwininfo -id "$1" 2> /dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+has_window() { kill -0 "$game_pid" 2> /dev/null && game_window > /dev/null; }
+wait_for 60 has_window || fail "no $program window: $(xwininfo -root -tree | grep mizlgroth)"
+for other in mizlgroth_hd mizlgroth_wqhd; do
+    [[ $other == "$program" ]] && continue
+    xdotool search --classname "^$other\$" > /dev/null 2>&1 && fail "$other started"
+done
+[[ -z $said ]] || grep -q -F -- "$said" "$work/err.txt" || fail "the launcher did not say \"$said\""
+win=$(game_window)
+got=$(window_size "$win")
+[[ $got == "$window" ]] || fail "window $got, wanted $window"
+
+if [[ -n $wm ]]; then
+    # The frame the window manager put around the window must be on the screen with it.
+    has_frame() { xprop -id "$win" _NET_FRAME_EXTENTS 2> /dev/null | grep -q ' = '; }
+    wait_for 30 has_frame || fail "$wm gave the window no frame"
+    read -r fl fr ft fb <<< "$(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.* = //; s/,//g')"
+    read -r wx wy <<< "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
+    sw=${screen%x*} sh=${screen#*x}
+    ((wx - fl >= 0 && wy - ft >= 0 && wx + ${got%x*} + fr <= sw && wy + ${got#*x} + fb <= sh)) ||
+        fail "the framed window ($fl $fr $ft $fb around $got at $wx,$wy) is not all on the $screen screen"
+fi
+
+maps=$(cat "/proc/$game_pid/maps")
+if [[ $library == compat ]]; then
+    grep -q "sdl12-compat/libSDL-1.2" <<< "$maps" || fail "not on sdl12-compat"
+else
+    grep -q "libSDL-1.2" <<< "$maps" || fail "no SDL 1.2 loaded"
+    grep -q "sdl12-compat" <<< "$maps" && fail "on sdl12-compat, wanted classic SDL 1.2"
+fi
+
+# The title picture, read back. At a whole scale k every game pixel must be a k x k block and
+# the picture's rows above the prompt exactly those of the picture; below 1x, scaled back up,
+# close to them (the smooth scaler blends neighbours).
+game_w=1900 game_h=980
+[[ $program == mizlgroth_wqhd ]] && game_w=2500 game_h=1300
+win_w=${window%x*} win_h=${window#*x}
+title="$here/../../assets/pictures/title.pgm"
+pic_x=$((game_w / 2 - 160)) pic_y=$((game_h / 2 - 160)) pic_rows=$((160 + 60))
+convert "$title" -crop "320x${pic_rows}+0+0" +repage "$work/title_top.pgm"
+scale_k=0
+((win_w % game_w == 0 && win_h % game_h == 0 && win_w / game_w == win_h / game_h)) &&
+    scale_k=$((win_w / game_w))
+
+shot() { xwd -id "$win" -silent 2> /dev/null | convert xwd:- -colorspace gray "$work/window.pgm" 2> /dev/null; }
+title_exact() {
+    shot || return 1
+    local down="-sample ${game_w}x${game_h}!"
+    # shellcheck disable=SC2086
+    convert "$work/window.pgm" $down -crop "320x${pic_rows}+${pic_x}+${pic_y}" +repage "$work/got.pgm" &&
+        [[ $(compare -metric AE "$work/got.pgm" "$work/title_top.pgm" null: 2>&1) == 0 ]]
+}
+title_close() {
+    shot || return 1
+    convert "$work/window.pgm" -resize "${game_w}x${game_h}!" \
+        -crop "320x${pic_rows}+${pic_x}+${pic_y}" +repage "$work/got.pgm" || return 1
+    local rmse
+    rmse=$(compare -metric RMSE "$work/got.pgm" "$work/title_top.pgm" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+    echo "$rmse" > "$work/rmse.txt"
+    awk -v e="$rmse" 'BEGIN { exit !(e < 0.12) }'
+}
+if ((scale_k > 0)); then
+    wait_for 60 title_exact || fail "the title picture is not read back exactly at ${scale_k}x"
+    if ((scale_k > 1)); then
+        convert "$work/window.pgm" -sample "${game_w}x${game_h}!" -sample "${win_w}x${win_h}!" "$work/blocks.pgm"
+        blocks=$(compare -metric AE "$work/window.pgm" "$work/blocks.pgm" null: 2>&1)
+        [[ $blocks == 0 ]] || fail "$blocks pixels differ from their ${scale_k}x${scale_k} block"
+    fi
+else
+    wait_for 60 title_close || fail "the title picture scaled back is not close (RMSE $(cat "$work/rmse.txt"))"
+fi
+
+# Escape until it quits: the logo screen reads keys only from its 62nd frame on.
+quit_sent() {
+    local w
+    w=$(game_window) && xdotool windowfocus "$w" key Escape > /dev/null 2>&1
+    ! kill -0 "$game_pid" 2> /dev/null
+}
+wait_for 60 quit_sent || fail "$program did not quit on Escape"
+wait "$game_pid"
+status=$?
+game_pid=""
+((status == 0)) || fail "ended with status $status"
+echo "ok: $screen${args[*]:+ ${args[*]}} starts $program in a $window window on $library SDL 1.2, quits with 0"

@@ -1,0 +1,46 @@
+// A private sound server for one test, as a player's desktop runs one: PulseAudio (or PipeWire
+// with its PulseAudio service) with a null sink, a recorder on the sink's monitor, and the
+// environment through which a program finds this server and no other.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+enum class ServerKind { PULSEAUDIO, PIPEWIRE };
+
+struct SoundServer {
+    ServerKind kind = ServerKind::PULSEAUDIO;
+    std::string dir;            // the test's folder: runtime dir, home, logs, recording
+    std::vector<pid_t> pids;    // the server's processes, ended by these ids in reverse order
+    pid_t recorder = -1;
+    std::string recording;      // what reached the null sink: U8 mono at 8000 samples a second
+    Environment env;            // XDG_RUNTIME_DIR and HOME that lead to this server
+};
+
+// Starts the server in a fresh folder with its own XDG_RUNTIME_DIR and HOME (mode 700) and no
+// session bus, and waits until `pactl info` reaches it with the null sink as the default.
+bool server_start(SoundServer* server, ServerKind kind, std::string* error);
+
+// Starts parecord on the null sink's monitor and waits until the recording grows.
+bool recorder_start(SoundServer* server, std::string* error);
+
+// The recording so far, one byte a sample.
+std::vector<std::uint8_t> recording_now(const SoundServer& server);
+long recording_length(const SoundServer& server);
+
+// Ends the recorder and the server by their process ids and removes the folder (kept when
+// `keep` is set, for a person to listen to).
+void server_stop(SoundServer* server, bool keep);
+
+// Starts `program` with the environment changed by `set` (an empty value removes a variable);
+// its standard output and error go to `log_path`. The child dies with the test.
+pid_t spawn_with(const std::vector<std::string>& argv, const Environment& set,
+                 const std::string& log_path);
+
+// The log a server or program wrote, for a failure's message.
+std::string tail_of(const std::string& path);
