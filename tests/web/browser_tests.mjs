@@ -404,11 +404,17 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
 
     // The page's own choice, the same whichever program it then loads: checked in one run.
     const once = profile === 'hd' ? {} : { skip: 'checked with hd' };
-    test('without ?profile the page picks what the desktop launcher would pick for a screen of the viewport\'s size', once, async () => {
-        for (const [vw, vh, wanted] of [[2500, 1300, 'wqhd'], [2560, 1440, 'wqhd'], [3840, 2160, 'wqhd'], [2499, 1300, 'hd'], [2500, 1299, 'hd'], [1920, 1080, 'hd']]) {
+    test('without ?profile the page picks the program and scale the desktop launcher picks for a screen of the viewport\'s size', once, async () => {
+        // Cases of the launcher's own rule table (tests/launcher/rule_test.sh): of both windows
+        // at every whole scale, the largest that fits.
+        const cases = [[1920, 1080, 'hd', 1], [2560, 1440, 'wqhd', 1], [3840, 2160, 'hd', 2], [2500, 1300, 'wqhd', 1],
+            [2499, 1300, 'hd', 1], [3799, 1960, 'wqhd', 1], [5000, 2600, 'wqhd', 2], [1899, 980, 'hd', 1899 / 1900]];
+        for (const [vw, vh, wanted, scale] of cases) {
             const page = await browser.open(site.url, { width: vw, height: vh });
-            await page.waitFor('window.mizl && window.mizl.profile', LOAD_TIMEOUT);
-            assert.equal(await page.evaluate('mizl.profile'), wanted, `viewport ${vw} x ${vh}`);
+            await page.waitFor('window.mizl && window.mizl.profile && window.mizl.state === "running"', LOAD_TIMEOUT);
+            const [got, gotScale] = await page.evaluate('[mizl.profile, mizl.scale]');
+            assert.equal(got, wanted, `viewport ${vw} x ${vh}`);
+            assert.ok(Math.abs(gotScale - scale) < 1e-3, `viewport ${vw} x ${vh}: scale ${gotScale}`);
             await page.close();
         }
     });
