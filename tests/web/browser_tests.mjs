@@ -253,6 +253,12 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         const early = stream.slice(0, startAt).findIndex((v) => v !== 128);
         assert.equal(early, -1, `sound at sample ${early} before the start sound`);
         assert.deepEqual(await page.evaluate('mizlSound.contextStates()'), ['running'], 'the first key resumed the audio');
+        // ... and it sounds when fire is accepted, after the mixer's block ahead and the page's
+        // lead: between 0 and 1 s after the title's 31st frame was shown.
+        const accepted = log[title + 31].t;
+        const heard = await page.evaluate(`mizlSound.soundsAt(${startAt})`);
+        console.log(`# start sound heard ${(heard - accepted).toFixed(0)} ms after fire was accepted`);
+        assert.ok(heard - accepted >= 0 && heard - accepted <= 1000, `start sound heard ${heard - accepted} ms after fire was accepted`);
 
         // The cannon walks with the arrows and fires with Space.
         const x0 = await cannonX(page);
