@@ -412,9 +412,10 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
     const once = profile === 'hd' ? {} : { skip: 'checked with hd' };
     test('without ?profile the page picks the program and scale the desktop launcher picks for a screen of the viewport\'s size', once, async () => {
         // Cases of the launcher's own rule table (tests/launcher/rule_test.sh): of both windows
-        // at every whole scale, the largest that fits.
+        // at every whole scale, the largest that fits; below 1x, down to the hundredth.
         const cases = [[1920, 1080, 'hd', 1], [2560, 1440, 'wqhd', 1], [3840, 2160, 'hd', 2], [2500, 1300, 'wqhd', 1],
-            [2499, 1300, 'hd', 1], [3799, 1960, 'wqhd', 1], [5000, 2600, 'wqhd', 2], [1899, 980, 'hd', 1899 / 1900]];
+            [2499, 1300, 'hd', 1], [3799, 1960, 'wqhd', 1], [5000, 2600, 'wqhd', 2], [1899, 980, 'hd', 0.99],
+            [1280, 1024, 'hd', 0.67], [1900, 490, 'hd', 0.5]];
         for (const [vw, vh, wanted, scale] of cases) {
             const page = await browser.open(site.url, { width: vw, height: vh });
             await page.waitFor('window.mizl && window.mizl.profile && window.mizl.state === "running"', LOAD_TIMEOUT);
