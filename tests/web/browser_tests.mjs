@@ -65,6 +65,20 @@ async function waitForScreen(page, name, timeout = STATE_TIMEOUT) {
     }
 }
 
+// Fires (one press and release) until the player's shot is seen in flight. A bomb may have the
+// cannon exploding when fire goes down, and the press is lost then, as it is for a player.
+async function fireUntilAShotFlies(page, fire) {
+    const deadline = Date.now() + STATE_TIMEOUT;
+    await page.waitFor(`mizlCheck.is('shot') === null`, STATE_TIMEOUT);
+    while (Date.now() < deadline) {
+        await cannonX(page);
+        await fire();
+        const flies = await page.waitFor(`mizlCheck.is('shot') !== null`, 3000).then(() => true, () => false);
+        if (flies) return;
+    }
+    throw new Error('no shot flew after fire');
+}
+
 // The probe's records, one for every whole window shown, each classified by its sample pixels.
 // A screen's set-up shows its first picture before the screen's own frames begin, so a screen
 // that lasts n frames leaves a run of n + 1 records.
@@ -270,9 +284,7 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await page.keyDown('ArrowLeft');
         await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x <= ${x1 - 20}; })()`, STATE_TIMEOUT);
         await page.keyUp('ArrowLeft');
-        await page.waitFor(`mizlCheck.is('shot') === null`, STATE_TIMEOUT);
-        await page.press('Space', 50);
-        await page.waitFor(`mizlCheck.is('shot') !== null`, STATE_TIMEOUT);
+        await fireUntilAShotFlies(page, () => page.press('Space', 100));
         // The page itself does not scroll under the game's keys.
         assert.deepEqual(await page.evaluate('[scrollX, scrollY]'), [0, 0]);
 
@@ -317,8 +329,11 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await sleep(500);
         assert.equal(await cannonX(page), x, 'the cannon moved with the stick at half way');
         await page.evaluate('mizlPad.set({ axes: [0, 0] })');
-        await page.evaluate('mizlPad.set({ buttons: { 1: true } })');
-        await page.waitFor(`mizlCheck.is('shot') !== null`, STATE_TIMEOUT);
+        await fireUntilAShotFlies(page, async () => {
+            await page.evaluate('mizlPad.set({ buttons: { 1: true } })');
+            await sleep(100);
+            await page.evaluate('mizlPad.set({ buttons: { 1: false } })');
+        });
         noConsoleErrors(page);
         await page.close();
     });
