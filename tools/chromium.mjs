@@ -291,13 +291,24 @@ class Page {
         return result.result.value;
     }
 
-    // Polls an expression until it is truthy; returns its value. Throws after timeout ms.
+    // Polls an expression until it is truthy; returns its value. An expression that throws
+    // counts as not yet (a page that reloads has no scripts for a moment). Throws after timeout
+    // ms, with the last error.
     async waitFor(expression, timeout = 30000, interval = 20) {
         const deadline = Date.now() + timeout;
+        let lastError = null;
         for (;;) {
-            const value = await this.evaluate(expression);
-            if (value) return value;
-            if (Date.now() > deadline) throw new Error(`waited ${timeout} ms for: ${expression}`);
+            try {
+                const value = await this.evaluate(expression);
+                if (value) return value;
+                lastError = null;
+            } catch (e) {
+                if (this.browser.exited) throw e;
+                lastError = e;
+            }
+            if (Date.now() > deadline) {
+                throw new Error(`waited ${timeout} ms for: ${expression}${lastError ? ` (${lastError.message})` : ''}`);
+            }
             await sleep(interval);
         }
     }

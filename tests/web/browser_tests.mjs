@@ -65,6 +65,20 @@ async function waitForScreen(page, name, timeout = STATE_TIMEOUT) {
     }
 }
 
+// Fires (one press and release) until the player's shot is seen in flight. A bomb may have the
+// cannon exploding when fire goes down, and the press is lost then, as it is for a player.
+async function fireUntilAShotFlies(page, fire) {
+    const deadline = Date.now() + STATE_TIMEOUT;
+    await page.waitFor(`mizlCheck.is('shot') === null`, STATE_TIMEOUT);
+    while (Date.now() < deadline) {
+        await cannonX(page);
+        await fire();
+        const flies = await page.waitFor(`mizlCheck.is('shot') !== null`, 3000).then(() => true, () => false);
+        if (flies) return;
+    }
+    throw new Error('no shot flew after fire');
+}
+
 // The probe's records, one for every whole window shown, each classified by its sample pixels.
 // A screen's set-up shows its first picture before the screen's own frames begin, so a screen
 // that lasts n frames leaves a run of n + 1 records.
@@ -253,6 +267,12 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         const early = stream.slice(0, startAt).findIndex((v) => v !== 128);
         assert.equal(early, -1, `sound at sample ${early} before the start sound`);
         assert.deepEqual(await page.evaluate('mizlSound.contextStates()'), ['running'], 'the first key resumed the audio');
+        // ... and it sounds when fire is accepted, after the mixer's block ahead and the page's
+        // lead: between 0 and 1 s after the title's 31st frame was shown.
+        const accepted = log[title + 31].t;
+        const heard = await page.evaluate(`mizlSound.soundsAt(${startAt})`);
+        console.log(`# start sound heard ${(heard - accepted).toFixed(0)} ms after fire was accepted`);
+        assert.ok(heard - accepted >= 0 && heard - accepted <= 1000, `start sound heard ${heard - accepted} ms after fire was accepted`);
 
         // The cannon walks with the arrows and fires with Space.
         const x0 = await cannonX(page);
@@ -264,9 +284,7 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await page.keyDown('ArrowLeft');
         await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x <= ${x1 - 20}; })()`, STATE_TIMEOUT);
         await page.keyUp('ArrowLeft');
-        await page.waitFor(`mizlCheck.is('shot') === null`, STATE_TIMEOUT);
-        await page.press('Space', 50);
-        await page.waitFor(`mizlCheck.is('shot') !== null`, STATE_TIMEOUT);
+        await fireUntilAShotFlies(page, () => page.press('Space', 100));
         // The page itself does not scroll under the game's keys.
         assert.deepEqual(await page.evaluate('[scrollX, scrollY]'), [0, 0]);
 
@@ -311,8 +329,11 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await sleep(500);
         assert.equal(await cannonX(page), x, 'the cannon moved with the stick at half way');
         await page.evaluate('mizlPad.set({ axes: [0, 0] })');
-        await page.evaluate('mizlPad.set({ buttons: { 1: true } })');
-        await page.waitFor(`mizlCheck.is('shot') !== null`, STATE_TIMEOUT);
+        await fireUntilAShotFlies(page, async () => {
+            await page.evaluate('mizlPad.set({ buttons: { 1: true } })');
+            await sleep(100);
+            await page.evaluate('mizlPad.set({ buttons: { 1: false } })');
+        });
         noConsoleErrors(page);
         await page.close();
     });
@@ -404,11 +425,18 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
 
     // The page's own choice, the same whichever program it then loads: checked in one run.
     const once = profile === 'hd' ? {} : { skip: 'checked with hd' };
-    test('without ?profile the page picks what the desktop launcher would pick for a screen of the viewport\'s size', once, async () => {
-        for (const [vw, vh, wanted] of [[2500, 1300, 'wqhd'], [2560, 1440, 'wqhd'], [3840, 2160, 'wqhd'], [2499, 1300, 'hd'], [2500, 1299, 'hd'], [1920, 1080, 'hd']]) {
+    test('without ?profile the page picks the program and scale the desktop launcher picks for a screen of the viewport\'s size', once, async () => {
+        // Cases of the launcher's own rule table (tests/launcher/rule_test.sh): of both windows
+        // at every whole scale, the largest that fits; below 1x, down to the hundredth.
+        const cases = [[1920, 1080, 'hd', 1], [2560, 1440, 'wqhd', 1], [3840, 2160, 'hd', 2], [2500, 1300, 'wqhd', 1],
+            [2499, 1300, 'hd', 1], [3799, 1960, 'wqhd', 1], [5000, 2600, 'wqhd', 2], [1899, 980, 'hd', 0.99],
+            [1280, 1024, 'hd', 0.67], [1900, 490, 'hd', 0.5]];
+        for (const [vw, vh, wanted, scale] of cases) {
             const page = await browser.open(site.url, { width: vw, height: vh });
-            await page.waitFor('window.mizl && window.mizl.profile', LOAD_TIMEOUT);
-            assert.equal(await page.evaluate('mizl.profile'), wanted, `viewport ${vw} x ${vh}`);
+            await page.waitFor('window.mizl && window.mizl.profile && window.mizl.state === "running"', LOAD_TIMEOUT);
+            const [got, gotScale] = await page.evaluate('[mizl.profile, mizl.scale]');
+            assert.equal(got, wanted, `viewport ${vw} x ${vh}`);
+            assert.ok(Math.abs(gotScale - scale) < 1e-3, `viewport ${vw} x ${vh}: scale ${gotScale}`);
             await page.close();
         }
     });

@@ -292,7 +292,7 @@ function pageProbe(fx) {
 }
 
 // window.mizlSound: every buffer the page starts on Web Audio, turned back into the game's
-// unsigned 8-bit samples, in the order they are scheduled to play.
+// unsigned 8-bit samples, in the order they are scheduled to play, and when each will sound.
 function pageAudioTap() {
     const tap = { blocks: [], rates: new Set(), when: [] };
     window.mizlSound = {
@@ -305,6 +305,16 @@ function pageAudioTap() {
             return out;
         },
         rates: () => [...tap.rates],
+        // When sample `index` of samples() sounds, on the page's clock.
+        soundsAt: (index) => {
+            let at = 0;
+            for (let i = 0; i < tap.blocks.length; ++i) {
+                const n = tap.blocks[i].length;
+                if (index < at + n) return tap.when[i] + ((index - at) / [...tap.rates][0]) * 1000;
+                at += n;
+            }
+            return null;
+        },
         contextStates: () => (window.mizlSound.contexts || []).map((c) => c.state),
     };
     const realStart = AudioBufferSourceNode.prototype.start;
@@ -316,7 +326,8 @@ function pageAudioTap() {
             for (let i = 0; i < data.length; ++i) u8[i] = Math.max(0, Math.min(255, Math.round(data[i] * 128) + 128));
             tap.blocks.push(u8);
             tap.rates.add(b.sampleRate);
-            tap.when.push(when);
+            // When the block will sound, on the page's clock (performance.now()).
+            tap.when.push(performance.now() + ((when || 0) - this.context.currentTime) * 1000);
         }
         return realStart.call(this, when, ...rest);
     };
