@@ -96,10 +96,12 @@ function showStatus(text) {
 }
 
 // The sound hint stays up until the browser lets the program's audio play (the program's
-// audio device starts it on the first key or click).
+// audio device starts it on the first key or click); once the program has ended there is no
+// sound to wait for.
 function showAudioState(state) {
+    var waiting = state !== 'running' && window.mizl.state !== 'ended';
     // Hidden but still taking its room: nothing under the pointer moves while it clicks.
-    document.getElementById('hint').style.visibility = state === 'running' ? 'hidden' : 'visible';
+    document.getElementById('hint').style.visibility = waiting ? 'visible' : 'hidden';
 }
 
 function focusGame() {
@@ -145,6 +147,7 @@ function onFullscreenChange() {
 
 function programEnded() {
     window.mizl.state = 'ended';
+    showAudioState('closed');
     document.getElementById('stage').classList.remove('quiet');
     showStatus('The game has ended. Press a key or click to play again.');
 }
