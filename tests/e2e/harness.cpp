@@ -69,6 +69,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     _exit(127);
 }
 
+}  // namespace
+
 // The current environment with the named variables replaced (an empty value removes one).
 std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& set) {
     std::vector<std::string> env;
@@ -84,8 +86,6 @@ std::vector<std::string> environment_with(const std::vector<std::pair<std::strin
     }
     return env;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // X server
@@ -569,8 +569,6 @@ std::vector<std::uint8_t> decode_stream(const std::string& bytes, bool* exact) {
     return out;
 }
 
-namespace {
-
 double correlation(const std::uint8_t* a, const std::uint8_t* b, int n) {
     double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
     for (int i = 0; i < n; ++i) {
@@ -583,8 +581,6 @@ double correlation(const std::uint8_t* a, const std::uint8_t* b, int n) {
     const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
     return va <= 0 || vb <= 0 ? 0 : (sab - sa * sb / n) / std::sqrt(va * vb);
 }
-
-}  // namespace
 
 long find_sound(const std::vector<std::uint8_t>& stream, bool exact, long from,
                 const std::uint8_t* samples, int count, double share) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -46,6 +47,10 @@ struct GameRun {
 // follows MIZL_E2E_SDL_LIBRARY_PATH when that is set.
 using EnvList = std::vector<std::pair<std::string, std::string>>;
 bool game_launch(GameRun* run, const EnvList& env = {});
+
+// The current environment with the named variables replaced (an empty value removes one).
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::string>>& set);
 
 // Waits for the process to end: its exit status, or -1 when it outlived `timeout_s`, or -2
 // when a signal ended it.
@@ -154,6 +159,9 @@ long file_size(const std::string& path);
 std::vector<std::uint8_t> decode_stream(const std::string& bytes, bool* exact);
 // How many of the decoded samples the first `bytes` bytes of the stream give.
 long decoded_length(long bytes, bool exact);
+
+// Pearson's correlation of two runs of n samples; 0 when either is flat.
+double correlation(const std::uint8_t* a, const std::uint8_t* b, int n);
 
 // The first offset at or after `from` where the sound runs through the stream, or -1. An
 // exact stream must match at least `share` of the samples exactly, so that other voices may

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "harness.hpp"
+
 extern char** environ;
 
 namespace {
@@ -71,17 +73,7 @@ bool wait_for_file(const std::string& path) {
 
 pid_t spawn_with(const std::vector<std::string>& argv, const Environment& set,
                  const std::string& log_path) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const auto& s : set) replaced = replaced || s.first == name;
-        if (!replaced) env.push_back(entry);
-    }
-    for (const auto& s : set) {
-        if (!s.second.empty()) env.push_back(s.first + "=" + s.second);
-    }
+    const std::vector<std::string> env = environment_with(set);
     const pid_t pid = fork();
     if (pid != 0) return pid;
     // Whatever ends the test ends its server, its recorder and its game too.
