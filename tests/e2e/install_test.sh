@@ -26,18 +26,6 @@ for p in mizlgroth mizlgroth_wqhd mizlgroth_hd; do
     [ -x "$prefix/bin/$p" ] || fail "$p is not in $prefix/bin"
 done
 
-# Waits, polling, for the condition "$@" to hold; at most $1 seconds.
-wait_for() {
-    local limit=$1
-    shift
-    local until=$((SECONDS + limit))
-    while ((SECONDS < until)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
-
 launches() {
     local screen=$1 wanted=$2 other=$3 size=$4
     xvfb_start "$prefix" "$screen" || fail "Xvfb did not start"
@@ -52,14 +40,9 @@ launches() {
     # sdl12-compat may show its first window for a moment before the one of the right size.
     wait_for 30 bash -c "xwininfo -root -tree | grep -q '(\"$wanted\" .* $size+'" ||
         fail "$wanted has no $size window on a $screen screen: $(xwininfo -root -tree | grep mizlgroth)"
-    # Escape until it quits: the logo screen reads keys only from its 62nd frame on.
     local win
     win=$(xwininfo -root -tree | awk "/\\(\"$wanted\" .* $size\\+/ { print \$1; exit }")
-    quit_sent() {
-        xdotool windowfocus "$win" key Escape > /dev/null 2>&1
-        ! kill -0 "$game_pid" 2> /dev/null
-    }
-    wait_for 60 quit_sent || fail "$wanted did not quit"
+    quit_with_escape "$win" "$game_pid" || fail "$wanted did not quit"
     wait "$game_pid"
     local status=$?
     game_pid=""

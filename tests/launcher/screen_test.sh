@@ -48,17 +48,6 @@ fail() {
     exit 1
 }
 
-# Waits, polling, for the condition "$@" to hold; at most $1 seconds.
-wait_for() {
-    local until=$((SECONDS + $1))
-    shift
-    while ((SECONDS < until)); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    "$@"
-}
-
 prefix=$work/usr
 cmake --install "$build" --prefix "$prefix" > /dev/null || fail "cmake --install"
 mkdir -p "$prefix/games" "$prefix/lib/games/mizlgroth"

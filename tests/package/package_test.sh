@@ -31,16 +31,6 @@ ok() {
     ((failures == checked)) && echo "ok: $*"
     checked=$failures
 }
-# Waits, polling, for the condition "$@" to hold; at most $1 seconds.
-wait_for() {
-    local until=$((SECONDS + $1))
-    shift
-    while ((SECONDS < until)); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    "$@"
-}
 
 # ---- the build --------------------------------------------------------------------------------
 MIZL_JOBS=${MIZL_JOBS:-4} "$root/tools/make_deb.sh" "$out" > "$work/make.txt" 2>&1 ||
@@ -198,12 +188,7 @@ play_installed() {
             -format '%[fx:maxima]' info: 2> /dev/null | grep -q -x 1
     }
     wait_for 60 logo_up || fail "no logo in the installed game's window"
-    # Escape until it quits: the logo screen reads keys only from its 62nd frame on.
-    quit_sent() {
-        xdotool windowfocus "$win" key Escape > /dev/null 2>&1
-        ! kill -0 "$game_pid" 2> /dev/null
-    }
-    wait_for 60 quit_sent || fail "the installed game did not quit on Escape"
+    quit_with_escape "$win" "$game_pid" || fail "the installed game did not quit on Escape"
     wait "$game_pid"
     local status=$?
     game_pid=""
