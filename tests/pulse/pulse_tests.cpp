@@ -74,19 +74,6 @@ bool playfield_shown(const Shot& s) {
 
 std::string seconds(long samples) { return std::to_string(samples / double(RATE)) + " s"; }
 
-double correlation(const std::uint8_t* a, const std::uint8_t* b, int n) {
-    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-    for (int i = 0; i < n; ++i) {
-        sa += a[i];
-        sb += b[i];
-        saa += a[i] * a[i];
-        sbb += b[i] * b[i];
-        sab += a[i] * b[i];
-    }
-    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-    return va <= 0 || vb <= 0 ? 0 : (sab - sa * sb / n) / std::sqrt(va * vb);
-}
-
 // The first offset at or after `from` where the sound runs through what was heard, or -1.
 // The server resamples twice on the way (to its sink's rate and back to 8000 for the
 // recorder), which dulls the jingle's sharp edges: it follows the original with a
