@@ -48,6 +48,11 @@ struct GameRun {
 using EnvList = std::vector<std::pair<std::string, std::string>>;
 bool game_launch(GameRun* run, const EnvList& env = {});
 
+// In a child after fork: runs the program with exactly this environment; never returns (status
+// 127 when the program cannot be run).
+[[noreturn]] void exec_program(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& env);
+
 // The current environment with the named variables replaced (an empty value removes one).
 std::vector<std::string> environment_with(
     const std::vector<std::pair<std::string, std::string>>& set);

@@ -86,14 +86,7 @@ pid_t spawn_with(const std::vector<std::string>& argv, const Environment& set,
         dup2(log, 2);
     }
     for (int fd = 3; fd < 1024; ++fd) close(fd);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    execvpe(args[0], args.data(), envp.data());
-    _exit(127);
+    exec_program(argv, env);
 }
 
 std::string tail_of(const std::string& path) {
