@@ -1,4 +1,4 @@
-# Sprites, font and pictures, compiled into art_data.cpp by tools/art_compiler. A picture whose
+# Sprites, font and pictures, compiled into art_data.cpp by asset_tools/art_compiler. A picture whose
 # PGM is not there yet compiles blank; the glob notices when it arrives.
 set(MIZL_ART_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/art_data.cpp)
 set(MIZL_ART_SPRITES ${CMAKE_CURRENT_LIST_DIR}/sprites/sprites.art)

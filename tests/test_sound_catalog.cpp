@@ -34,11 +34,11 @@ std::uint32_t get_u32(const std::uint8_t* at) {
 
 std::uint32_t get_u16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
 
-// The sound tools sit in the build's tools/ folder, beside the programs' src/.
+// The sound tools sit in the build's asset_tools/ folder, beside the programs' src/.
 std::string tool_path(const char* name) {
     std::string program = MIZL_PROGRAM_PATH;
     program = program.substr(0, program.rfind('/'));
-    return program.substr(0, program.rfind('/')) + "/tools/" + name;
+    return program.substr(0, program.rfind('/')) + "/asset_tools/" + name;
 }
 
 struct TempDir {

@@ -27,7 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$root/tools/xvfb.sh"
+source "$root/tests/lib/xvfb.sh"
 xvfb_start "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 for _ in $(seq 600); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 

@@ -68,7 +68,7 @@ build_web() {
     cmake --build "$web/wasm" -j "$jobs"
     rm -rf "$web/site"
     mkdir -p "$web/site"
-    cp "$root"/web/index.html "$root"/web/*.css "$root"/web/*.js "$web/site/"
+    cp "$root"/web_page/index.html "$root"/web_page/*.css "$root"/web_page/*.js "$web/site/"
     local profile
     for profile in hd wqhd; do
         cp "$web/wasm/src/mizlgroth_$profile".{js,wasm} "$web/site/"
@@ -104,7 +104,7 @@ test)
     ;;
 deb)
     install_missing "${build_packages[@]}" "${deb_packages[@]}"
-    "$root/tools/make_deb.sh" "$root/build-deb"
+    "$root/packaging/make_deb.sh" "$root/build-deb"
     ;;
 web-build)
     install_missing "${build_packages[@]}" "${web_packages[@]}"

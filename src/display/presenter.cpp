@@ -61,6 +61,8 @@ static void paint_queue() {
         }
     }
     if (locked) SDL_UnlockSurface(s);
+    // The whole window: the end of a frame. Where the platform hosts the game in a browser,
+    // this is also where the frame is counted and the browser gets its turn.
     if (s != nullptr) SDL_UpdateRect(s, 0, 0, 0, 0);
 }
 

@@ -118,7 +118,7 @@ static void settle_pads() {
         std::uint32_t down = 0;
         if (p == 0 && keys != nullptr) {
             // A key beyond SDL's table keeps what its events said: SDL 1.2's table holds
-            // every key symbol, the web's holds none (see input/events_web.cpp).
+            // every key symbol, the web's holds none (see web_platform/events.cpp).
             for (const KeyBit& k : KEY_BITS) {
                 if (k.key >= key_count || keys[k.key] != 0) down |= k.bit;
             }

@@ -5,7 +5,7 @@
 # it). Each screen is a private Xvfb on a display number it picks itself.
 #   install_test.sh <build dir>
 set -u
-source "$(dirname "$0")/../../tools/xvfb.sh"
+source "$(dirname "$0")/../lib/xvfb.sh"
 build=$1
 prefix=$(mktemp -d /tmp/mizl-install-XXXXXX)
 xvfb_pid=""

@@ -4,7 +4,7 @@
 #   rule_test.sh <launcher>
 set -u
 launcher=$1
-# shellcheck source=../../tools/mizlgroth
+# shellcheck source=../../launcher/mizlgroth
 source "$launcher"
 failures=0
 fail() {

@@ -12,7 +12,7 @@
 # programs in lib/games/mizlgroth/. Without a window manager the usable area is the screen.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../tools/xvfb.sh"
+source "$here/../lib/xvfb.sh"
 build=$1 screen=$2 program=$3 window=$4 library=$5
 shift 5
 settings=()

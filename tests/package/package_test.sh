@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Debian package as a player gets it: built by tools/make_deb.sh, clean under lintian (no
+# The Debian package as a player gets it: built by packaging/make_deb.sh, clean under lintian (no
 # error, no warning), holding what a Debian game holds, and, when run as root, installed with
 # apt-get, started from /usr/games/mizlgroth in a private Xvfb, quit with Escape and purged.
 #   package_test.sh <source dir> <work dir> <project version>
@@ -7,7 +7,7 @@ set -u
 root=$1 out=$2 version=$3
 package=mizlgroth
 arch=$(dpkg --print-architecture)
-source "$root/tools/xvfb.sh"
+source "$root/tests/lib/xvfb.sh"
 
 work=$(mktemp -d /tmp/mizl-package-XXXXXX)
 xvfb_pid=""
@@ -33,8 +33,8 @@ ok() {
 }
 
 # ---- the build --------------------------------------------------------------------------------
-MIZL_JOBS=${MIZL_JOBS:-4} "$root/tools/make_deb.sh" "$out" > "$work/make.txt" 2>&1 ||
-    { cat "$work/make.txt"; echo "FAIL: tools/make_deb.sh"; exit 1; }
+MIZL_JOBS=${MIZL_JOBS:-4} "$root/packaging/make_deb.sh" "$out" > "$work/make.txt" 2>&1 ||
+    { cat "$work/make.txt"; echo "FAIL: packaging/make_deb.sh"; exit 1; }
 debs=("$out"/*.deb)
 deb=$out/${package}_${version}_${arch}.deb
 [[ ${#debs[@]} -eq 1 && ${debs[0]} == "$deb" ]] ||

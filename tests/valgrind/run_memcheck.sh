@@ -20,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' TERM INT
 
-source "$(dirname "$0")/../../tools/xvfb.sh"
+source "$(dirname "$0")/../lib/xvfb.sh"
 xvfb_start "$work" || { echo "Xvfb did not start" >&2; exit 1; }
 export SDL_AUDIODRIVER=dummy
 

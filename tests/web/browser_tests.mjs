@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
-import { launch, sleep } from '../../tools/chromium.mjs';
+import { launch, sleep } from '../lib/chromium.mjs';
 import { findSound, loadFixture, parseArgs, readRecording, scripts, serveSite, skipUnless } from './lib.mjs';
 
 const args = parseArgs(process.argv.slice(2));

@@ -12,7 +12,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launch } from '../../tools/chromium.mjs';
+import { launch } from '../lib/chromium.mjs';
 import { loadFixture, parseArgs, serveSite, skipUnless } from './lib.mjs';
 
 const args = parseArgs(process.argv.slice(2));

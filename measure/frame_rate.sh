@@ -3,10 +3,10 @@
 # that only fills and shows a window of the same size at the same pace: the cost of showing a
 # frame at all.
 #
-#   tools/frame_rate.sh [-p wqhd|hd] [-n frames] [-b build-dir] [-x WxH] [-s scale] [-c] [-r driver]
+#   measure/frame_rate.sh [-p wqhd|hd] [-n frames] [-b build-dir] [-x WxH] [-s scale] [-c] [-r driver]
 #
 # Defaults: profile wqhd, 1000 frames, build dir build/ (configure and build it first; the
-# script needs the program, tools/bare_loop_<profile> and tools/libframe_meter.so of it),
+# script needs the program, measure/bare_loop_<profile> and measure/libframe_meter.so of it),
 # a 2560 x 1440 screen (-x), classic SDL 1.2.
 #   -s scale   both programs on sdl12-compat with the window scaled as the launcher scales it
 #              (SDL12COMPAT_WINDOW_SCALING; nearest at a whole scale, linear otherwise)
@@ -19,7 +19,7 @@
 # Method. Both programs run unchanged on a private Xvfb server (24 bits), with
 # SDL_AUDIODRIVER=dummy (disk into /dev/null on sdl12-compat, whose dummy driver overruns a
 # buffer with the game's 2000-sample blocks) so that the game's mixer runs on SDL's audio
-# thread as it would with a sound card. The frame meter (tools/frame_meter.cpp) is put in
+# thread as it would with a sound card. The frame meter (measure/frame_meter.cpp) is put in
 # front of SDL with LD_PRELOAD: each whole-window SDL_UpdateRect is one frame shown. On SIGUSR1 it notes the wall clock and
 # the process's CPU time (user + system, all threads) at the next frame and again a fixed number
 # of frames later. The game is brought into play from outside: xdotool holds Z through the logo
@@ -52,8 +52,8 @@ while getopts "p:n:b:x:s:cr:" opt; do
 done
 
 program="$build/src/mizlgroth_$profile"
-bare="$build/tools/bare_loop_$profile"
-meter="$build/tools/libframe_meter.so"
+bare="$build/measure/bare_loop_$profile"
+meter="$build/measure/libframe_meter.so"
 for f in "$program" "$bare" "$meter"; do
     [ -e "$f" ] || { echo "missing $f: build $build first" >&2; exit 2; }
 done
@@ -70,7 +70,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$root/tools/xvfb.sh"
+source "$root/tests/lib/xvfb.sh"
 xvfb_start "$work" "${screen}x24" || { echo "Xvfb did not start" >&2; exit 1; }
 library="classic SDL 1.2"
 if [ -n "$compat" ]; then

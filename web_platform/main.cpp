@@ -1,4 +1,4 @@
-// The program's entry on a web page. The game keeps its own main cycle: every frame's wait and
+// The program's entry on a web page, in place of the desktop's src/shell/main.cpp. The game keeps its own main cycle: every frame's wait and
 // every frame shown hand control to the browser for a moment (the build links with ASYNCIFY),
 // so game_main runs as on the desktop and returns when the player quits. The page is told when
 // the program runs and when it has ended; nothing of it is left running then.

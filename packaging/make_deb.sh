@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the game:
-#   tools/make_deb.sh <out dir>     leaves <out dir>/mizlgroth_<version>_<arch>.deb, and no other
+#   packaging/make_deb.sh <out dir>     leaves <out dir>/mizlgroth_<version>_<arch>.deb, and no other
 #                                   .deb there
 # The programs are built Release with Debian's hardening flags (dpkg-buildflags, everything
 # on), installed into a staging root with the package's layout (the launcher in /usr/games,

@@ -1,5 +1,9 @@
 // The audio device on a web page: SDL's audio calls, fed into Web Audio.
 //
+// Supplies   SDL_OpenAudio, SDL_PauseAudio, SDL_CloseAudio, SDL_LockAudio, SDL_UnlockAudio and
+//            SDL_MixAudio, in place of Emscripten's own (why below).
+// Drops      the audio lock's work: everything runs on the page's one thread.
+//
 // Emscripten's own SDL audio cannot play the game's stream: it wants a power-of-two block, it
 // rounds 8000 samples a second up to 22050 and plays the 8000 Hz samples at that rate (2.76
 // times too fast and high), and while the page may not play sound yet it stops asking for

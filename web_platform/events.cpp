@@ -1,6 +1,11 @@
-// SDL calls of the input module that need other answers on a web page: the event filter that
-// Emscripten's SDL lacks, its key table, and its joysticks, which a browser shows only once
-// they have been used.
+// The input module's SDL calls on a web page.
+//
+// Supplies   SDL_EventState, which Emscripten's SDL lacks; SDL_GetKeyState, in place of its
+//            own; SDL_NumJoysticks, SDL_JoystickOpen, SDL_JoystickNumButtons and
+//            SDL_JoystickNumAxes in place of its own, since a browser shows a gamepad only once
+//            it has been used.
+// Keeps      Emscripten's SDL_PollEvent, its key and joystick events, SDL_JoystickGetButton,
+//            SDL_JoystickGetAxis and SDL_JoystickClose.
 #include <SDL.h>
 #include <emscripten.h>
 

@@ -7,32 +7,33 @@
 #
 # mizl_add_web_program(<target> <profile> [ENTRY <source>] [<extra sources>...])
 #   links <target>.js and <target>.wasm from mizl_game_<profile>, the web entry (ENTRY replaces
-#   src/shell/main_web.cpp), the web platform files (the canvas, Web Audio and the SDL calls
+#   web_platform/main.cpp), the web platform files (the canvas, Web Audio and the SDL calls
 #   Emscripten's SDL lacks) and every web link flag. Test builds add their seams as extra
 #   sources.
 
 set(MIZL_HOST_TOOLS "" CACHE PATH
-  "A native build of this tree holding tools/art_compiler and tools/sound_compiler")
+  "A native build of this tree holding asset_tools/art_compiler and asset_tools/sound_compiler")
 if(NOT MIZL_HOST_TOOLS)
   message(FATAL_ERROR
     "The web build needs -DMIZL_HOST_TOOLS=<native build dir> (see tools/setup.sh web-build)")
 endif()
 foreach(tool art_compiler sound_compiler)
-  if(NOT EXISTS ${MIZL_HOST_TOOLS}/tools/${tool})
+  if(NOT EXISTS ${MIZL_HOST_TOOLS}/asset_tools/${tool})
     message(FATAL_ERROR
-      "${MIZL_HOST_TOOLS}/tools/${tool} is missing: build the native host tools first")
+      "${MIZL_HOST_TOOLS}/asset_tools/${tool} is missing: build the native host tools first")
   endif()
   add_executable(${tool} IMPORTED GLOBAL)
-  set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${MIZL_HOST_TOOLS}/tools/${tool})
+  set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${MIZL_HOST_TOOLS}/asset_tools/${tool})
 endforeach()
 
 add_library(PkgConfig::SDL INTERFACE IMPORTED GLOBAL)
-add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/input/sdl_web.hpp")
+add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/web_platform/sdl_extra.hpp")
 
 set(MIZL_WEB_PLATFORM_SOURCES
-  ${PROJECT_SOURCE_DIR}/src/display/screen_web.cpp
-  ${PROJECT_SOURCE_DIR}/src/sound/audio_web.cpp
-  ${PROJECT_SOURCE_DIR}/src/input/events_web.cpp)
+  ${PROJECT_SOURCE_DIR}/web_platform/screen.cpp
+  ${PROJECT_SOURCE_DIR}/web_platform/clock.cpp
+  ${PROJECT_SOURCE_DIR}/web_platform/audio.cpp
+  ${PROJECT_SOURCE_DIR}/web_platform/events.cpp)
 
 # ASYNCIFY lets the game keep its own main cycle: SDL_Delay, and the yield after each frame,
 # hand control back to the browser and resume where they left off. The memory is fixed at
@@ -49,7 +50,7 @@ set(MIZL_WEB_LINK_FLAGS
 function(mizl_add_web_program target profile)
   cmake_parse_arguments(PARSE_ARGV 2 web "" "ENTRY" "")
   if(NOT web_ENTRY)
-    set(web_ENTRY ${PROJECT_SOURCE_DIR}/src/shell/main_web.cpp)
+    set(web_ENTRY ${PROJECT_SOURCE_DIR}/web_platform/main.cpp)
   endif()
   add_executable(${target} ${web_ENTRY} ${MIZL_WEB_PLATFORM_SOURCES} ${web_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE mizl_game_${profile})

@@ -1,6 +1,6 @@
 // The least a program can do to show a frame: a bare SDL 1.2 loop that opens a window of the
 // build profile's size, changes a small patch of it and hands the whole window to the display,
-// at the game's 16 ms pace. tools/frame_rate.sh measures it beside the game.
+// at the game's 16 ms pace. measure/frame_rate.sh measures it beside the game.
 //
 //   bare_loop_<profile> [frames] [--full]
 //

@@ -2,14 +2,14 @@
 // Frame rate and main-thread time per frame of the web edition in headless Chromium, in a game
 // with its full formation.
 //
-//   node tools/web_frame_rate.mjs [-p wqhd|hd] [-n frames] [-s site-dir] [--smoke]
+//   node measure/web_frame_rate.mjs [-p wqhd|hd] [-n frames] [-s site-dir] [--smoke]
 //
 // Defaults: profile wqhd, 1000 frames, the site in build-web/site/ (tools/setup.sh web-build
 // makes it). The exit status says whether the target was met; with --smoke (the test command's
 // brief run) only whether the measurement ran, and 77 when there is no site or no chromium.
 //
 // Method. The script serves the site on a free port of 127.0.0.1 and opens the page in Debian's
-// chromium (headless, software drawing, through tools/chromium.mjs) with a viewport of the
+// chromium (headless, software drawing, through tests/lib/chromium.mjs) with a viewport of the
 // program's window size, so the canvas is shown 1:1. It holds Z through the logo and the title
 // (the logo skips on its 62nd frame, the title takes fire from its 31st and starts the game 90
 // frames later) until the canvas shows the playfield (the ground bar is white) and lets go; the
@@ -24,7 +24,7 @@ import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { join, extname, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, sleep } from './chromium.mjs';
+import { launch, sleep } from '../tests/lib/chromium.mjs';
 
 const SIZES = { hd: [1900, 980], wqhd: [2500, 1300] };
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
@@ -43,7 +43,7 @@ function parseArguments(argv) {
         else if (argv[i] === '-n' && Number(value) > 0) options.frames = Number(value);
         else if (argv[i] === '-s' && value) options.site = resolve(value);
         else {
-            console.error('usage: node tools/web_frame_rate.mjs [-p wqhd|hd] [-n frames] ' +
+            console.error('usage: node measure/web_frame_rate.mjs [-p wqhd|hd] [-n frames] ' +
                           '[-s site-dir] [--smoke]');
             process.exit(2);
         }
