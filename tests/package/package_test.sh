@@ -131,6 +131,10 @@ copyright=$tree/usr/share/doc/$package/copyright
 head -n1 "$copyright" | grep -q -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "copyright is not machine-readable"
 grep -q '^Files: \*$' "$copyright" && grep -q '^License: ' "$copyright" || fail "copyright's Files or License"
+# The package grants the licence of the sources' LICENSE, word for word.
+words() { tr -s '[:space:]' ' ' | sed 's/^ //; s/ $//'; }
+[[ $(sed -n '/^ Permission/,$p' "$copyright" | grep -v '^ \.$' | words) == \
+   "$(sed -n '/^Permission/,$p' "$root/LICENSE" | words)" ]] || fail "copyright's licence text is not LICENSE's"
 zcat "$tree/usr/share/doc/$package/changelog.gz" > "$work/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [[ $changelog_version == "$version" ]] || fail "the changelog's latest version is $changelog_version, not $version"
