@@ -170,8 +170,8 @@ function pageChecks(fx) {
     }
     function text(p, x, y, t) {
         for (let i = 0; i < t.length; ++i) {
-            const g = fx.font[t.charCodeAt(i)];
-            if (!g) return false;
+            // A code without a glyph (the space) is a black cell, as the game draws it.
+            const g = fx.font[t.charCodeAt(i)] || new Array(A.GLYPH_SIZE * A.GLYPH_SIZE).fill(0);
             if (!picture(p, x + A.GLYPH_SIZE * i, y, { w: A.GLYPH_SIZE, h: A.GLYPH_SIZE, pixels: g })) return false;
         }
         return true;
