@@ -10,10 +10,9 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launch } from '../lib/chromium.mjs';
-import { loadFixture, parseArgs, scripts, serveSite, skipUnless } from './lib.mjs';
+import { loadFixture, parseArgs, scripts, siteInChromium, skipUnless } from './lib.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const profile = args.profile;
@@ -29,16 +28,7 @@ const PHONES = [
 ];
 
 let browser, site;
-
-before(async () => {
-    site = await serveSite(args.site);
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    await site?.close();
-});
+siteInChromium(args.site, (b, s) => { browser = b; site = s; });
 
 // window.mizlKeys: every key event that reached the document, as "keydown ArrowLeft 37".
 function pageKeyLog() {
