@@ -357,3 +357,28 @@ class Page {
 }
 
 export { Browser, Page, sleep };
+
+// ---------------------------------------------------------------------------------------------
+// Touch screens: a page that emulates a phone or tablet, and fingers on it.
+//
+//   await page.emulateTouchScreen(390, 844, 3);      // CSS pixels, device pixels per CSS pixel
+//   await page.touch('touchStart', [{ x: 40, y: 800, id: 1 }]);
+//   await page.touch('touchMove', [{ x: 60, y: 800, id: 1 }, { x: 350, y: 800, id: 2 }]);
+//   await page.touch('touchEnd', []);                // every finger lifted
+// ---------------------------------------------------------------------------------------------
+
+// A mobile viewport with a touch screen and no mouse: (pointer: coarse) matches.
+Page.prototype.emulateTouchScreen = async function (width, height, deviceScaleFactor) {
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await this.send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' });
+    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile: true });
+    this.viewport = { width, height };
+};
+
+// One touch event: `points` are every finger on the screen after it (viewport coordinates,
+// each with a lasting id), as the protocol wants them.
+Page.prototype.touch = async function (type, points) {
+    await this.send('Input.dispatchTouchEvent', {
+        type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4, force: 1 })),
+    });
+};

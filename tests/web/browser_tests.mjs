@@ -8,11 +8,11 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
-import { launch, sleep } from '../lib/chromium.mjs';
-import { findSound, loadFixture, parseArgs, readRecording, scripts, serveSite, skipUnless } from './lib.mjs';
+import { sleep } from '../lib/chromium.mjs';
+import { findSound, loadFixture, parseArgs, readRecording, scripts, siteInChromium, skipUnless } from './lib.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const profile = args.profile;
@@ -27,16 +27,7 @@ const LOAD_TIMEOUT = 60000;
 const STATE_TIMEOUT = 60000;
 
 let browser, site;
-
-before(async () => {
-    site = await serveSite(args.site);
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    await site?.close();
-});
+siteInChromium(args.site, (b, s) => { browser = b; site = s; });
 
 // Opens the page on the profile with the test scripts in place and waits until the program runs.
 async function openGame({ width = W, height = H, query = `?profile=${profile}`, extra = [] } = {}) {

@@ -6,6 +6,9 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
+import { after, before } from 'node:test';
+
+import { launch } from '../lib/chromium.mjs';
 
 export function parseArgs(argv) {
     const args = {};
@@ -77,6 +80,21 @@ export async function serveSite(siteDir, swap = {}) {
         missing,
         close: () => new Promise((ok) => server.close(ok)),
     };
+}
+
+// One server for the site and one Chromium for a file of tests, started before its first test
+// and ended after its last; ready(browser, site) hands them over.
+export function siteInChromium(siteDir, ready) {
+    let browser, site;
+    before(async () => {
+        site = await serveSite(siteDir);
+        browser = await launch();
+        ready(browser, site);
+    });
+    after(async () => {
+        await browser?.close();
+        await site?.close();
+    });
 }
 
 // The profile's positions, pictures and glyphs, from the native fixture program.
@@ -170,8 +188,8 @@ function pageChecks(fx) {
     }
     function text(p, x, y, t) {
         for (let i = 0; i < t.length; ++i) {
-            const g = fx.font[t.charCodeAt(i)];
-            if (!g) return false;
+            // A code without a glyph (the space) is a black cell, as the game draws it.
+            const g = fx.font[t.charCodeAt(i)] || new Array(A.GLYPH_SIZE * A.GLYPH_SIZE).fill(0);
             if (!picture(p, x + A.GLYPH_SIZE * i, y, { w: A.GLYPH_SIZE, h: A.GLYPH_SIZE, pixels: g })) return false;
         }
         return true;
