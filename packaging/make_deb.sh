@@ -82,7 +82,8 @@ EOF
 chmod 644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
-rm -f "$out"/*.deb
+# Only this package's earlier builds: the folder may hold other packages.
+rm -f "$out/${package}"_*.deb
 deb=$out/${package}_${version}_${arch}.deb
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" > /dev/null
 echo "$deb"
