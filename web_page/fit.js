@@ -1,12 +1,7 @@
 // The page's fit: which program and what scale for the viewport (the desktop launcher's rule),
 // and where the canvas and the controls go. Loaded before mizlgroth.js, which calls
-// chooseProfile, requestedProfile and layOut.
+// chooseProfile, requestedProfile and layOut. The window sizes come from profiles.js.
 'use strict';
-
-var PROFILES = {
-    hd: { width: 1900, height: 980 },
-    wqhd: { width: 2500, height: 1300 }
-};
 
 // The largest whole scale at which a window of width x height fits in the viewport; 0 when
 // even 1x does not fit.
