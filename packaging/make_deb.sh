@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the game:
 #   packaging/make_deb.sh <out dir>     leaves <out dir>/mizlgroth_<version>_<arch>.deb, and no other
-#                                   .deb there
+#                                   mizlgroth_*.deb there (other packages' files stay)
 # The programs are built Release with Debian's hardening flags (dpkg-buildflags, everything
 # on), installed into a staging root with the package's layout (the launcher in /usr/games,
 # the programs in /usr/lib/games/mizlgroth) and stripped as Debian strips them. Depends come
