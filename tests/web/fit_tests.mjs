@@ -64,17 +64,10 @@ const VIEWPORTS = [
     { row: '960 540 2 wqhd', screen: { width: 1920, height: 1080 }, sharp: true },
 ];
 
+// One browser and one server for the whole file.
 let browser, site;
-
-before(async () => {
-    site = await serveSite(args.site);
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    await site?.close();
-});
+before(async () => { [site, browser] = await Promise.all([serveSite(args.site), launch()]); });
+after(async () => { await Promise.all([browser?.close(), site?.close()]); });
 
 // A PNG screenshot decoded to RGBA (8-bit RGB or RGBA, no interlace: what Chromium writes).
 function decodePng(buf) {
