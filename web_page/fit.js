@@ -1,7 +1,7 @@
 // The page's fit: which program and what scale for the viewport, by the desktop launcher's
 // rule applied to device pixels, and where the canvas and the controls go. Loaded after
 // profiles.js (the window sizes) and before mizlgroth.js, which calls fitFor, viewportSize,
-// requestedProfile, layOut and watchPixelRatio.
+// pixelRatio, requestedProfile, layOut and watchPixelRatio.
 //
 // The rule works on device pixels (CSS pixels x devicePixelRatio), so that at a whole scale k
 // every game pixel is a k x k block of the screen's own pixels: the canvas is k x its window
