@@ -68,7 +68,8 @@ build_web() {
     cmake --build "$web/wasm" -j "$jobs"
     rm -rf "$web/site"
     mkdir -p "$web/site"
-    cp "$root"/web_page/index.html "$root"/web_page/*.css "$root"/web_page/*.js "$web/site/"
+    # The page, and profiles.js: the window sizes, which the build writes from the profile headers.
+    cp "$root"/web_page/index.html "$root"/web_page/*.css "$root"/web_page/*.js "$web/wasm/web_page/profiles.js" "$web/site/"
     local profile
     for profile in hd wqhd; do
         cp "$web/wasm/src/mizlgroth_$profile".{js,wasm} "$web/site/"

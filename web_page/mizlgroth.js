@@ -1,18 +1,19 @@
 // The page's script: picks the program (?profile=hd or ?profile=wqhd, or what the desktop's
-// launcher would pick for a screen of the viewport's size), scales the one canvas to fit the
-// viewport whole, places the controls beside it where there is room, loads the program
-// (mizlgroth_<profile>.js and .wasm, built with Emscripten), keeps the arrows and Space from
-// scrolling, lets the first key or click start the sound, offers full screen, and once the
-// player has quit says so and starts the game afresh on a key or click.
+// launcher would pick for a screen of the viewport's size in device pixels), scales the one
+// canvas to fit the viewport whole (fit.js), places the controls beside it where there is
+// room, loads the program (mizlgroth_<profile>.js and .wasm, built with Emscripten), keeps the
+// arrows and Space from scrolling, lets the first key or click start the sound, offers full
+// screen, and once the player has quit says so and starts the game afresh on a key or click.
 //
 // window.mizl shows the page's state: state ("loading", "running", "ended"), profile ("hd",
-// "wqhd"), frames (frames the program has shown) and scale (the canvas's CSS scale).
+// "wqhd"), frames (frames the program has shown), scale (device pixels per game pixel: whole, or
+// hundredths below 1) and ratio (the devicePixelRatio the page was laid out for).
 'use strict';
 
 // Keys the game reads that the browser would otherwise use to scroll the page.
 var GAME_KEYS = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', ' ', 'Spacebar'];
 
-window.mizl = { state: 'loading', profile: '', frames: 0, scale: 1 };
+window.mizl = { state: 'loading', profile: '', frames: 0, scale: 1, ratio: 1 };
 
 function showStatus(text) {
     var status = document.getElementById('status');
@@ -99,13 +100,14 @@ function loadProgram(profile) {
 }
 
 function start() {
-    window.mizl.profile = requestedProfile() || chooseProfile(viewportSize());
+    window.mizl.profile = requestedProfile() || fitFor(viewportSize(), pixelRatio()).profile;
     layOut();
     document.addEventListener('keydown', onKeyDown, true);
     document.addEventListener('pointerdown', onPointerDown, true);
     document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
     document.addEventListener('fullscreenchange', onFullscreenChange);
     window.addEventListener('resize', layOut);
+    watchPixelRatio();
     focusGame();
     loadProgram(window.mizl.profile);
 }

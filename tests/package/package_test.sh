@@ -33,8 +33,14 @@ ok() {
 }
 
 # ---- the build --------------------------------------------------------------------------------
+# An older build of this package in the output folder goes; another package there stays.
+mkdir -p "$out"
+: > "$out/${package}_0.9_${arch}.deb"
+: > "$out/other-game_1.0_all.deb"
 MIZL_JOBS=${MIZL_JOBS:-4} "$root/packaging/make_deb.sh" "$out" > "$work/make.txt" 2>&1 ||
     { cat "$work/make.txt"; echo "FAIL: packaging/make_deb.sh"; exit 1; }
+[[ -e $out/other-game_1.0_all.deb ]] || fail "make_deb.sh deleted another package's .deb"
+rm -f "$out/other-game_1.0_all.deb"
 debs=("$out"/*.deb)
 deb=$out/${package}_${version}_${arch}.deb
 [[ ${#debs[@]} -eq 1 && ${debs[0]} == "$deb" ]] ||
