@@ -95,7 +95,9 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
             }
             assert.equal(l.pageTouchAction, 'none', 'a finger on the page scrolls or zooms it');
             const { Left, Right, Fire } = l.buttons;
-            assert.ok(Left.right <= Right.left && Right.right < Fire.left, 'Left and Right at the left, Fire at the right');
+            // Side by side, or Left above Right where only that keeps them off the canvas.
+            assert.ok((Left.right <= Right.left || Left.bottom <= Right.top) && Left.right < Fire.left && Right.right < Fire.left,
+                'Left and Right at the left, Fire at the right');
             const room = phone.height - l.screen.bottom;
             if (room >= Fire.bottom - Fire.top) {
                 for (const [name, b] of boxes) assert.ok(!meet(b, l.screen), `${name} covers the canvas`);
