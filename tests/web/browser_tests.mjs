@@ -1,5 +1,6 @@
 // The web edition of one program in headless Chromium, as a player meets it: the page, the
-// attract screens at the desktop's frame counts, a game with keys and with a gamepad, the
+// attract screens at the desktop's frame counts, a game with keys and with a gamepad (more of
+// the keys and pads in input_tests.mjs), the
 // sound handed to Web Audio, quitting and starting afresh, the fit to the viewport, and a
 // console without errors.
 //
@@ -12,7 +13,10 @@ import { after, before, describe, test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
 import { launch, sleep } from '../lib/chromium.mjs';
-import { findSound, loadFixture, parseArgs, readRecording, scripts, serveSite, skipUnless } from './lib.mjs';
+import {
+    LOAD_TIMEOUT, STATE_TIMEOUT, cannonX, check, findSound, fireUntilAShotFlies, loadFixture, openGamePage, parseArgs,
+    readRecording, scripts, serveSite, skipUnless, waitForScreen,
+} from './lib.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const profile = args.profile;
@@ -21,10 +25,6 @@ skipUnless(args.site && existsSync(join(args.site, 'index.html')),
 const fixture = loadFixture(args.fixture);
 const A = fixture.at;
 const W = A.SCREEN_W, H = A.SCREEN_H;
-
-// Waits on a busy machine: every one is for something the page shows.
-const LOAD_TIMEOUT = 60000;
-const STATE_TIMEOUT = 60000;
 
 let browser, site;
 
@@ -39,45 +39,8 @@ after(async () => {
 });
 
 // Opens the page on the profile with the test scripts in place and waits until the program runs.
-async function openGame({ width = W, height = H, query = `?profile=${profile}`, extra = [] } = {}) {
-    const page = await browser.open(site.url + query, {
-        width, height,
-        scripts: [scripts.checks(fixture), scripts.probe(fixture), scripts.audioTap(), ...extra],
-    });
-    await page.waitFor('window.mizl && window.mizl.state === "running" && window.mizl.frames > 0', LOAD_TIMEOUT);
-    return page;
-}
-
-const check = (page, name) => page.evaluate(`mizlCheck.is(${JSON.stringify(name)})`);
-
-// The cannon's x once it stands on its row (a bomb may have it exploding for a moment).
-const cannonX = (page) => page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 ? x + 1 : 0; })()`, STATE_TIMEOUT)
-    .then((x) => x - 1);
-
-async function waitForScreen(page, name, timeout = STATE_TIMEOUT) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-        if (await check(page, name)) return;
-        if (Date.now() > deadline) {
-            throw new Error(`never saw ${name} on the canvas`);
-        }
-        await sleep(30);
-    }
-}
-
-// Fires (one press and release) until the player's shot is seen in flight. A bomb may have the
-// cannon exploding when fire goes down, and the press is lost then, as it is for a player.
-async function fireUntilAShotFlies(page, fire) {
-    const deadline = Date.now() + STATE_TIMEOUT;
-    await page.waitFor(`mizlCheck.is('shot') === null`, STATE_TIMEOUT);
-    while (Date.now() < deadline) {
-        await cannonX(page);
-        await fire();
-        const flies = await page.waitFor(`mizlCheck.is('shot') !== null`, 3000).then(() => true, () => false);
-        if (flies) return;
-    }
-    throw new Error('no shot flew after fire');
-}
+const openGame = ({ width = W, height = H, query = `?profile=${profile}`, extra = [] } = {}) =>
+    openGamePage(browser, site.url + query, fixture, { width, height, extra });
 
 // The probe's records, one for every whole window shown, each classified by its sample pixels.
 // A screen's set-up shows its first picture before the screen's own frames begin, so a screen
@@ -302,12 +265,14 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await page.close();
     });
 
-    test('a gamepad plays as the desktop\'s joystick: button 1 fires, buttons 7 and 9 and the stick move', async () => {
-        const page = await openGame({ extra: [scripts.gamepad()] });
+    test('a gamepad of no known layout plays as the desktop\'s joystick: button 1 fires, buttons 7 and 9 and the stick move', async () => {
+        const page = await openGame({ extra: [scripts.gamepad({ mapping: '' })] });
         await waitForScreen(page, 'title');
         await page.evaluate('mizlPad.set({ buttons: { 1: true } })');
         await waitForScreen(page, 'playfield');
         await page.evaluate('mizlPad.set({ buttons: { 1: false } })');
+        await page.waitFor(`document.getElementById('pad-fire').textContent === 'button 1'`, STATE_TIMEOUT);
+        assert.equal(await page.evaluate(`document.getElementById('pad-move').textContent`), 'stick, or buttons 7 / 9');
         const moves = [
             ['button 9', { buttons: { 9: true } }, { buttons: { 9: false } }, +30],
             ['button 7', { buttons: { 7: true } }, { buttons: { 7: false } }, -15],
@@ -334,15 +299,6 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
             await sleep(100);
             await page.evaluate('mizlPad.set({ buttons: { 1: false } })');
         });
-        noConsoleErrors(page);
-        await page.close();
-    });
-
-    test('a gamepad that the browser shows only once it is used still plays', async () => {
-        const page = await openGame({ extra: [scripts.gamepad({ hidden: true })] });
-        await waitForScreen(page, 'title');
-        await page.evaluate('mizlPad.connect(); mizlPad.set({ buttons: { 1: true } })');
-        await waitForScreen(page, 'playfield');
         noConsoleErrors(page);
         await page.close();
     });

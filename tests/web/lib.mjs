@@ -1,11 +1,13 @@
 // Shared parts of the browser tests: the command line, a static server for the built site, the
-// native fixture of the profile, the expected recordings, and the scripts put into the page
-// before its own (a canvas reader, a per-frame probe, a tap on the sound handed to Web Audio,
-// a fake gamepad).
+// native fixture of the profile, the expected recordings, the game opened in a page and waited
+// on by what its canvas shows, and the scripts put into the page before its own (a canvas
+// reader, a per-frame probe, a tap on the sound handed to Web Audio, a fake gamepad).
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
+
+import { sleep } from '../lib/chromium.mjs';
 
 export function parseArgs(argv) {
     const args = {};
@@ -129,6 +131,56 @@ export function findSound(stream, sound, from = 0, share = 0.99) {
         }
     }
     return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game in a page, as the tests meet it
+// ---------------------------------------------------------------------------------------------
+
+// Waits on a busy machine: every one is for something the page shows.
+export const LOAD_TIMEOUT = 60000;
+export const STATE_TIMEOUT = 60000;
+
+// Opens url (the players' page) with the canvas reader, the frame probe, the sound tap and
+// `extra` scripts in place, and waits until the program runs.
+export async function openGamePage(browser, url, fixture, { width, height, extra = [] }) {
+    const page = await browser.open(url, {
+        width, height,
+        scripts: [scripts.checks(fixture), scripts.probe(fixture), scripts.audioTap(), ...extra],
+    });
+    await page.waitFor('window.mizl && window.mizl.state === "running" && window.mizl.frames > 0', LOAD_TIMEOUT);
+    return page;
+}
+
+export const check = (page, name) => page.evaluate(`mizlCheck.is(${JSON.stringify(name)})`);
+
+// The cannon's x once it stands on its row (a bomb may have it exploding for a moment).
+export const cannonX = (page) => page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 ? x + 1 : 0; })()`, STATE_TIMEOUT)
+    .then((x) => x - 1);
+
+export async function waitForScreen(page, name, timeout = STATE_TIMEOUT) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+        if (await check(page, name)) return;
+        if (Date.now() > deadline) {
+            throw new Error(`never saw ${name} on the canvas`);
+        }
+        await sleep(30);
+    }
+}
+
+// Fires (one press and release) until the player's shot is seen in flight. A bomb may have the
+// cannon exploding when fire goes down, and the press is lost then, as it is for a player.
+export async function fireUntilAShotFlies(page, fire) {
+    const deadline = Date.now() + STATE_TIMEOUT;
+    await page.waitFor(`mizlCheck.is('shot') === null`, STATE_TIMEOUT);
+    while (Date.now() < deadline) {
+        await cannonX(page);
+        await fire();
+        const flies = await page.waitFor(`mizlCheck.is('shot') !== null`, 3000).then(() => true, () => false);
+        if (flies) return;
+    }
+    throw new Error('no shot flew after fire');
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,14 +393,16 @@ function pageAudioTap() {
     window.AudioContext.prototype = RealContext.prototype;
 }
 
-// window.mizlPad: one standard gamepad, its buttons and axes set by the test:
-// mizlPad.set({ buttons: { 1: true }, axes: [1, 0] }). It is there from the page's start, or,
-// with hidden, only after mizlPad.connect(), as a browser shows a pad once it has been used.
-function pageGamepad({ hidden = false } = {}) {
+// window.mizlPad: one gamepad, its buttons (by the browser's numbers) and axes set by the test:
+// mizlPad.set({ buttons: { 0: true }, axes: [1, 0] }). Options: mapping ('standard', the
+// browser's standard layout with its 17 buttons, or '' for a pad of no known layout, with 12),
+// slot (its place in navigator.getGamepads(), the slots before it empty) and hidden (listed only
+// after mizlPad.connect(), as a browser shows a pad once it has been used).
+function pageGamepad({ hidden = false, mapping = 'standard', slot = 0 } = {}) {
     const pad = {
-        id: 'mizl test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+        id: 'mizl test pad', index: slot, connected: true, mapping, timestamp: 1,
         axes: [0, 0, 0, 0],
-        buttons: Array.from({ length: 12 }, () => ({ pressed: false, touched: false, value: 0 })),
+        buttons: Array.from({ length: mapping === 'standard' ? 17 : 12 }, () => ({ pressed: false, touched: false, value: 0 })),
     };
     window.mizlPad = {
         set({ buttons = {}, axes = null }) {
@@ -365,7 +419,7 @@ function pageGamepad({ hidden = false } = {}) {
             window.dispatchEvent(event);
         },
     };
-    navigator.getGamepads = () => (hidden ? [] : [pad]);
+    navigator.getGamepads = () => [0, 1, 2, 3].map((i) => (i === slot && !hidden ? pad : null));
 }
 
 const source = (fn, ...args) => `(${fn.toString()})(${args.map((a) => JSON.stringify(a)).join(', ')});`;
