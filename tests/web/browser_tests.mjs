@@ -7,40 +7,25 @@
 //   node tests/web/browser_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd --sounds assets/sounds
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
-import { launch, sleep } from '../lib/chromium.mjs';
+import { sleep } from '../lib/chromium.mjs';
 import {
-    LOAD_TIMEOUT, STATE_TIMEOUT, cannonX, check, findSound, fireUntilAShotFlies, loadFixture, openGamePage, parseArgs,
-    readRecording, scripts, serveSite, skipUnless, waitForScreen,
+    LOAD_TIMEOUT, STATE_TIMEOUT, browserTestArgs, cannonX, check, findSound, fireUntilAShotFlies, openGamePage, padMoves,
+    readRecording, scripts, siteInBrowser, waitForScreen,
 } from './lib.mjs';
 
-const args = parseArgs(process.argv.slice(2));
-const profile = args.profile;
-skipUnless(args.site && existsSync(join(args.site, 'index.html')),
-    `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
-const fixture = loadFixture(args.fixture);
+const { args, profile, fixture } = browserTestArgs();
 const A = fixture.at;
 const W = A.SCREEN_W, H = A.SCREEN_H;
+const env = siteInBrowser(args.site);
 
-let browser, site;
-
-before(async () => {
-    site = await serveSite(args.site);
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    await site?.close();
-});
 
 // Opens the page on the profile with the test scripts in place and waits until the program runs.
 const openGame = ({ width = W, height = H, query = `?profile=${profile}`, extra = [] } = {}) =>
-    openGamePage(browser, site.url + query, fixture, { width, height, extra });
+    openGamePage(env.browser, env.site.url + query, fixture, { width, height, extra });
 
 // The probe's records, one for every whole window shown, each classified by its sample pixels.
 // A screen's set-up shows its first picture before the screen's own frames begin, so a screen
@@ -148,7 +133,7 @@ async function canvasGreys(page, x, y, w, h) {
 
 function noConsoleErrors(page) {
     assert.deepEqual(page.consoleErrors, [], 'errors on the page\'s console');
-    assert.deepEqual(site.missing, [], 'requests the site could not serve');
+    assert.deepEqual(env.site.missing, [], 'requests the site could not serve');
 }
 
 describe(`the web edition of mizlgroth_${profile}`, () => {
@@ -279,14 +264,7 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
             ['the stick to the right', { axes: [1, 0] }, { axes: [0, 0] }, +30],
             ['the stick to the left', { axes: [-1, 0] }, { axes: [0, 0] }, -15],
         ];
-        for (const [what, press, release, by] of moves) {
-            const x = await cannonX(page);
-            await page.evaluate(`mizlPad.set(${JSON.stringify(press)})`);
-            const moved = by > 0 ? `>= ${x + by}` : `<= ${x + by}`;
-            await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x ${moved}; })()`, STATE_TIMEOUT)
-                .catch(() => { throw new Error(`the cannon did not move with ${what}`); });
-            await page.evaluate(`mizlPad.set(${JSON.stringify(release)})`);
-        }
+        for (const [what, press, release, by] of moves) await padMoves(page, what, press, release, by);
         // A stick pushed only part of the way stays inside the dead zone.
         await sleep(200);
         const x = await cannonX(page);
@@ -388,7 +366,7 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
             [2499, 1300, 'hd', 1], [3799, 1960, 'wqhd', 1], [5000, 2600, 'wqhd', 2], [1899, 980, 'hd', 0.99],
             [1280, 1024, 'hd', 0.67], [1900, 490, 'hd', 0.5]];
         for (const [vw, vh, wanted, scale] of cases) {
-            const page = await browser.open(site.url, { width: vw, height: vh });
+            const page = await env.browser.open(env.site.url, { width: vw, height: vh });
             await page.waitFor('window.mizl && window.mizl.profile && window.mizl.state === "running"', LOAD_TIMEOUT);
             const [got, gotScale] = await page.evaluate('[mizl.profile, mizl.scale]');
             assert.equal(got, wanted, `viewport ${vw} x ${vh}`);

@@ -6,36 +6,18 @@
 //   node tests/web/input_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { launch } from '../lib/chromium.mjs';
 import {
-    STATE_TIMEOUT, cannonX, fireUntilAShotFlies, loadFixture, openGamePage, parseArgs, scripts, serveSite, skipUnless,
+    STATE_TIMEOUT, browserTestArgs, cannonX, fireUntilAShotFlies, framesPass, openGamePage, padMoves, scripts, siteInBrowser,
     waitForScreen,
 } from './lib.mjs';
 
-const args = parseArgs(process.argv.slice(2));
-const profile = args.profile;
-skipUnless(args.site && existsSync(join(args.site, 'index.html')),
-    `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
-const fixture = loadFixture(args.fixture);
+const { args, profile, fixture } = browserTestArgs();
 const { SCREEN_W: W, SCREEN_H: H } = fixture.at;
+const env = siteInBrowser(args.site);
 
-let browser, site;
-
-before(async () => {
-    site = await serveSite(args.site);
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    await site?.close();
-});
-
-const openGame = (extra = []) => openGamePage(browser, `${site.url}?profile=${profile}`, fixture, { width: W, height: H, extra });
+const openGame = (extra = []) => openGamePage(env.browser, `${env.site.url}?profile=${profile}`, fixture, { width: W, height: H, extra });
 
 // The screens of the frames shown so far, from the probe: 'logo', 'title', 'game' or 'other'.
 const SCREENS = `mizlProbe.records.map((r) => (r.ground ? 'game' : r.title ? 'title' : r.logo ? 'logo' : 'other'))`;
@@ -54,12 +36,6 @@ async function stillInTheStartSequence(page) {
     assert.ok(!(await page.evaluate(`${SCREENS}.includes('game')`)), 'the game began before the keys were in');
 }
 
-// Resolves once the page has shown n more frames.
-async function framesPass(page, n) {
-    const frames = await page.evaluate('mizl.frames');
-    await page.waitFor(`mizl.frames >= ${frames + n}`, STATE_TIMEOUT);
-}
-
 // The cannon stands where it stood for 30 frames after the game has begun.
 async function cannonStandsStill(page) {
     await waitForScreen(page, 'playfield');
@@ -75,7 +51,7 @@ describe(`keys on the web edition of mizlgroth_${profile}`, () => {
         await page.keyDown('ArrowRight');
         await stillInTheStartSequence(page);
         // Another tab to the front: this one is hidden and loses the focus; Right is let go there.
-        const other = await browser.open('about:blank');
+        const other = await env.browser.open('about:blank');
         await other.send('Page.bringToFront');
         await page.waitFor(`document.visibilityState === 'hidden'`, STATE_TIMEOUT);
         await other.keyUp('ArrowRight');
@@ -117,18 +93,6 @@ describe(`keys on the web edition of mizlgroth_${profile}`, () => {
         await page.close();
     });
 });
-
-// The cannon moves by at least `by` pixels (to the left when negative) once `press` is set on
-// the fake pad; `release` is set afterwards, and the game has read it a few frames on.
-async function padMoves(page, what, press, release, by) {
-    const x = await cannonX(page);
-    await page.evaluate(`mizlPad.set(${JSON.stringify(press)})`);
-    const moved = by > 0 ? `>= ${x + by}` : `<= ${x + by}`;
-    await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x ${moved}; })()`, STATE_TIMEOUT)
-        .catch(() => { throw new Error(`the cannon did not move with ${what}`); });
-    await page.evaluate(`mizlPad.set(${JSON.stringify(release)})`);
-    await framesPass(page, 3);
-}
 
 const padControls = `[document.getElementById('pad-move').textContent, document.getElementById('pad-fire').textContent].join(' | ')`;
 

@@ -7,7 +7,9 @@ import { existsSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
 
-import { sleep } from '../lib/chromium.mjs';
+import { after, before } from 'node:test';
+
+import { launch, sleep } from '../lib/chromium.mjs';
 
 export function parseArgs(argv) {
     const args = {};
@@ -137,6 +139,30 @@ export function findSound(stream, sound, from = 0, share = 0.99) {
 // The game in a page, as the tests meet it
 // ---------------------------------------------------------------------------------------------
 
+// A browser test file's command line and the profile's fixture; the file skips when the site
+// has not been built.
+export function browserTestArgs() {
+    const args = parseArgs(process.argv.slice(2));
+    skipUnless(args.site && existsSync(join(args.site, 'index.html')),
+        `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
+    return { args, profile: args.profile, fixture: loadFixture(args.fixture) };
+}
+
+// The site served and a browser started before the file's tests and both closed after them:
+// the tests find them as .site and .browser of what this returns.
+export function siteInBrowser(siteDir) {
+    const env = { site: null, browser: null };
+    before(async () => {
+        env.site = await serveSite(siteDir);
+        env.browser = await launch();
+    });
+    after(async () => {
+        await env.browser?.close();
+        await env.site?.close();
+    });
+    return env;
+}
+
 // Waits on a busy machine: every one is for something the page shows.
 export const LOAD_TIMEOUT = 60000;
 export const STATE_TIMEOUT = 60000;
@@ -167,6 +193,25 @@ export async function waitForScreen(page, name, timeout = STATE_TIMEOUT) {
         }
         await sleep(30);
     }
+}
+
+// Resolves once the page has shown n more frames.
+export async function framesPass(page, n) {
+    const frames = await page.evaluate('mizl.frames');
+    await page.waitFor(`mizl.frames >= ${frames + n}`, STATE_TIMEOUT);
+}
+
+// The cannon moves by at least `by` pixels (to the left when negative) once `press` is set on
+// the fake pad (pageGamepad); `release` is set afterwards, and the game has read it a few
+// frames on.
+export async function padMoves(page, what, press, release, by) {
+    const x = await cannonX(page);
+    await page.evaluate(`mizlPad.set(${JSON.stringify(press)})`);
+    const moved = by > 0 ? `>= ${x + by}` : `<= ${x + by}`;
+    await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x ${moved}; })()`, STATE_TIMEOUT)
+        .catch(() => { throw new Error(`the cannon did not move with ${what}`); });
+    await page.evaluate(`mizlPad.set(${JSON.stringify(release)})`);
+    await framesPass(page, 3);
 }
 
 // Fires (one press and release) until the player's shot is seen in flight. A bomb may have the
