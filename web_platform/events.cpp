@@ -5,8 +5,12 @@
 //            SDL_NumJoysticks, SDL_JoystickOpen, SDL_JoystickNumButtons, SDL_JoystickNumAxes,
 //            SDL_JoystickGetButton and SDL_JoystickGetAxis in place of its own, which number
 //            the pads by the browser's slots and buttons, not as the game's joysticks.
-// Keeps      Emscripten's event queue, its key events and its SDL_JoystickClose.
-// Leaves out Emscripten's own joystick events: no joystick of its own is ever opened.
+// Keeps      Emscripten's event queue (SDL.events, read by SDL.pollEvent), its key events, the
+//            codes they carry (SDL.lookupKeyCodeForEvent), its axis scale
+//            (SDL.joystickAxisValueConversion) and its SDL_JoystickClose: the parts of its SDL
+//            object, as of Emscripten 3.1.6, that this file and events.js lean on.
+// Leaves out Emscripten's own joystick events: no joystick of its own is ever opened, and the
+//            joystick events come from events.js, onto the same queue.
 #include <SDL.h>
 #include <emscripten.h>
 
