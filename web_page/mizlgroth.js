@@ -2,8 +2,9 @@
 // launcher would pick for a screen of the viewport's size in device pixels), scales the one
 // canvas to fit the viewport whole (fit.js), places the controls beside it where there is
 // room, loads the program (mizlgroth_<profile>.js and .wasm, built with Emscripten), keeps the
-// arrows and Space from scrolling, lets the first key or click start the sound, offers full
-// screen, and once the player has quit says so and starts the game afresh on a key or click.
+// arrows and Space from scrolling, lets the first key or click start the sound, names the
+// controls of the pad that plays, offers full screen, and once the player has quit says so and
+// starts the game afresh on a key or click.
 //
 // window.mizl shows the page's state: state ("loading", "running", "ended"), profile ("hd",
 // "wqhd"), frames (frames the program has shown), scale (device pixels per game pixel: whole, or
@@ -28,6 +29,19 @@ function showAudioState(state) {
     var waiting = state !== 'running' && window.mizl.state !== 'ended';
     // Hidden but still taking its room: nothing under the pointer moves while it clicks.
     document.getElementById('hint').style.visibility = waiting ? 'visible' : 'hidden';
+}
+
+// The joystick column names the controls of the pad that plays (the program tells its layout):
+// a pad of the browser's standard layout by its D-pad and A, any other by its button numbers.
+var PAD_CONTROLS = {
+    standard: { move: 'D-pad or left stick', fire: 'A' },
+    other: { move: 'stick, or buttons 7 / 9', fire: 'button 1' },
+};
+
+function showPadControls(layout) {
+    var names = PAD_CONTROLS[layout] || PAD_CONTROLS.other;
+    document.getElementById('pad-move').textContent = names.move;
+    document.getElementById('pad-fire').textContent = names.fire;
 }
 
 function focusGame() {
@@ -88,6 +102,7 @@ function loadProgram(profile) {
         onProgramEnded: programEnded,
         onFramePresented: function () { window.mizl.frames += 1; },
         onAudioState: showAudioState,
+        onPadLayout: showPadControls,
         onExit: programEnded,
         onAbort: function () {
             window.mizl.state = 'ended';

@@ -1,73 +1,28 @@
 // The web edition of one program in headless Chromium, as a player meets it: the page, the
-// attract screens at the desktop's frame counts, a game with keys and with a gamepad, the
-// sound handed to Web Audio, quitting and starting afresh, and a console without errors (the
-// fit to the viewport is fit_tests.mjs).
+// attract screens at the desktop's frame counts, a game with keys and with a gamepad (more of
+// the keys and pads in input_tests.mjs), the sound handed to Web Audio, quitting and starting
+// afresh, and a console without errors (the fit to the viewport is fit_tests.mjs).
 //
 //   node tests/web/browser_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd --sounds assets/sounds
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import { sleep } from '../lib/chromium.mjs';
-import { findSound, loadFixture, parseArgs, readRecording, scripts, siteInChromium, skipUnless } from './lib.mjs';
+import {
+    LOAD_TIMEOUT, STATE_TIMEOUT, browserTestArgs, cannonX, check, findSound, fireUntilAShotFlies, openGamePage, padMoves,
+    readRecording, scripts, siteInBrowser, waitForScreen,
+} from './lib.mjs';
 
-const args = parseArgs(process.argv.slice(2));
-const profile = args.profile;
-skipUnless(args.site && existsSync(join(args.site, 'index.html')),
-    `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
-const fixture = loadFixture(args.fixture);
+const { args, profile, fixture } = browserTestArgs();
 const A = fixture.at;
 const W = A.SCREEN_W, H = A.SCREEN_H;
-
-// Waits on a busy machine: every one is for something the page shows.
-const LOAD_TIMEOUT = 60000;
-const STATE_TIMEOUT = 60000;
-
-let browser, site;
-siteInChromium(args.site, (b, s) => { browser = b; site = s; });
+const env = siteInBrowser(args.site);
 
 // Opens the page on the profile with the test scripts in place and waits until the program runs.
-async function openGame({ width = W, height = H, query = `?profile=${profile}`, extra = [] } = {}) {
-    const page = await browser.open(site.url + query, {
-        width, height,
-        scripts: [scripts.checks(fixture), scripts.probe(fixture), scripts.audioTap(), ...extra],
-    });
-    await page.waitFor('window.mizl && window.mizl.state === "running" && window.mizl.frames > 0', LOAD_TIMEOUT);
-    return page;
-}
-
-const check = (page, name) => page.evaluate(`mizlCheck.is(${JSON.stringify(name)})`);
-
-// The cannon's x once it stands on its row (a bomb may have it exploding for a moment).
-const cannonX = (page) => page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 ? x + 1 : 0; })()`, STATE_TIMEOUT)
-    .then((x) => x - 1);
-
-async function waitForScreen(page, name, timeout = STATE_TIMEOUT) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-        if (await check(page, name)) return;
-        if (Date.now() > deadline) {
-            throw new Error(`never saw ${name} on the canvas`);
-        }
-        await sleep(30);
-    }
-}
-
-// Fires (one press and release) until the player's shot is seen in flight. A bomb may have the
-// cannon exploding when fire goes down, and the press is lost then, as it is for a player.
-async function fireUntilAShotFlies(page, fire) {
-    const deadline = Date.now() + STATE_TIMEOUT;
-    await page.waitFor(`mizlCheck.is('shot') === null`, STATE_TIMEOUT);
-    while (Date.now() < deadline) {
-        await cannonX(page);
-        await fire();
-        const flies = await page.waitFor(`mizlCheck.is('shot') !== null`, 3000).then(() => true, () => false);
-        if (flies) return;
-    }
-    throw new Error('no shot flew after fire');
-}
+const openGame = ({ width = W, height = H, query = `?profile=${profile}`, extra = [] } = {}) =>
+    openGamePage(env.browser, env.site.url + query, fixture, { width, height, extra });
 
 // The probe's records, one for every whole window shown, each classified by its sample pixels.
 // A screen's set-up shows its first picture before the screen's own frames begin, so a screen
@@ -115,7 +70,7 @@ function summary(log) {
 
 function noConsoleErrors(page) {
     assert.deepEqual(page.consoleErrors, [], 'errors on the page\'s console');
-    assert.deepEqual(site.missing, [], 'requests the site could not serve');
+    assert.deepEqual(env.site.missing, [], 'requests the site could not serve');
 }
 
 describe(`the web edition of mizlgroth_${profile}`, () => {
@@ -232,26 +187,21 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await page.close();
     });
 
-    test('a gamepad plays as the desktop\'s joystick: button 1 fires, buttons 7 and 9 and the stick move', async () => {
-        const page = await openGame({ extra: [scripts.gamepad()] });
+    test('a gamepad of no known layout plays as the desktop\'s joystick: button 1 fires, buttons 7 and 9 and the stick move', async () => {
+        const page = await openGame({ extra: [scripts.gamepad({ mapping: '' })] });
         await waitForScreen(page, 'title');
         await page.evaluate('mizlPad.set({ buttons: { 1: true } })');
         await waitForScreen(page, 'playfield');
         await page.evaluate('mizlPad.set({ buttons: { 1: false } })');
+        await page.waitFor(`document.getElementById('pad-fire').textContent === 'button 1'`, STATE_TIMEOUT);
+        assert.equal(await page.evaluate(`document.getElementById('pad-move').textContent`), 'stick, or buttons 7 / 9');
         const moves = [
             ['button 9', { buttons: { 9: true } }, { buttons: { 9: false } }, +30],
             ['button 7', { buttons: { 7: true } }, { buttons: { 7: false } }, -15],
             ['the stick to the right', { axes: [1, 0] }, { axes: [0, 0] }, +30],
             ['the stick to the left', { axes: [-1, 0] }, { axes: [0, 0] }, -15],
         ];
-        for (const [what, press, release, by] of moves) {
-            const x = await cannonX(page);
-            await page.evaluate(`mizlPad.set(${JSON.stringify(press)})`);
-            const moved = by > 0 ? `>= ${x + by}` : `<= ${x + by}`;
-            await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x ${moved}; })()`, STATE_TIMEOUT)
-                .catch(() => { throw new Error(`the cannon did not move with ${what}`); });
-            await page.evaluate(`mizlPad.set(${JSON.stringify(release)})`);
-        }
+        for (const [what, press, release, by] of moves) await padMoves(page, what, press, release, by);
         // A stick pushed only part of the way stays inside the dead zone.
         await sleep(200);
         const x = await cannonX(page);
@@ -268,15 +218,6 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await page.close();
     });
 
-    test('a gamepad that the browser shows only once it is used still plays', async () => {
-        const page = await openGame({ extra: [scripts.gamepad({ hidden: true })] });
-        await waitForScreen(page, 'title');
-        await page.evaluate('mizlPad.connect(); mizlPad.set({ buttons: { 1: true } })');
-        await waitForScreen(page, 'playfield');
-        noConsoleErrors(page);
-        await page.close();
-    });
-
     test('Q ends the program on the title, and a click starts it afresh', async () => {
         const page = await openGame();
         await waitForScreen(page, 'title');
@@ -288,4 +229,3 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         noConsoleErrors(page);
         await page.close();
     });
-});

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
-import { loadFixture, parseArgs, scripts, siteInChromium, skipUnless } from './lib.mjs';
+import { loadFixture, parseArgs, scripts, siteInBrowser, skipUnless } from './lib.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const profile = args.profile;
@@ -64,8 +64,7 @@ const VIEWPORTS = [
 ];
 
 // One browser and one server for the whole file.
-let browser, site;
-siteInChromium(args.site, (b, s) => { browser = b; site = s; });
+const env = siteInBrowser(args.site);
 
 // A PNG screenshot decoded to RGBA (8-bit RGB or RGBA, no interlace: what Chromium writes).
 function decodePng(buf) {
@@ -196,7 +195,7 @@ function checkPlacement(r, scale, viewport) {
 describe(`the page's fit, with mizlgroth_${profile}`, () => {
     const once = profile === 'hd' ? {} : { skip: 'checked with hd' };
     test('the page\'s own rule gives every row of the fit table', once, async () => {
-        const page = await browser.open(site.url + '?profile=hd', { width: W, height: H });
+        const page = await env.browser.open(env.site.url + '?profile=hd', { width: W, height: H });
         await page.waitFor('typeof fitFor === "function"', LOAD_TIMEOUT);
         const rows = [...cases.values()];
         const got = await page.evaluate(`${JSON.stringify(rows)}.map((c) =>
@@ -215,7 +214,7 @@ describe(`the page's fit, with mizlgroth_${profile}`, () => {
     for (const { row, c, screen, sharp = false } of mine) {
         test(`${c.width} x ${c.height} CSS pixels at ratio ${c.ratio}${c.only ? `, ${c.only} fixed` : ''}: ${c.profile} at ${c.scale} device pixels a game pixel`, async () => {
             const query = c.only ? `?profile=${c.only}` : '';
-            const page = await browser.open(site.url + query, {
+            const page = await env.browser.open(env.site.url + query, {
                 scripts: [scripts.checks(fixture)], width: c.width, height: c.height, deviceScaleFactor: c.ratio, screen: screen || { width: c.width, height: c.height },
             });
             await page.waitFor('window.mizl && mizl.state === "running" && mizl.frames > 0', LOAD_TIMEOUT);
@@ -234,7 +233,7 @@ describe(`the page's fit, with mizlgroth_${profile}`, () => {
     test('a zoom or a screen of another ratio lays the page out again, each time', once, async () => {
         // The CSS viewport stays; only the device pixels behind it change.
         const steps = ['1280 720 1.5', '1280 720 3', '1280 720 1.25'].map((row) => cases.get(row));
-        const page = await browser.open(site.url + '?profile=hd', { width: 1280, height: 720, deviceScaleFactor: steps[0].ratio });
+        const page = await env.browser.open(env.site.url + '?profile=hd', { width: 1280, height: 720, deviceScaleFactor: steps[0].ratio });
         await page.waitFor('window.mizl && mizl.state === "running" && mizl.frames > 0', LOAD_TIMEOUT);
         for (const step of steps) {
             await page.setDeviceMetrics(1280, 720, { deviceScaleFactor: step.ratio });

@@ -12,7 +12,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import { loadFixture, parseArgs, scripts, siteInChromium, skipUnless } from './lib.mjs';
+import { loadFixture, parseArgs, scripts, siteInBrowser, skipUnless } from './lib.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const profile = args.profile;
@@ -27,8 +27,7 @@ const PHONES = [
     { name: 'landscape', width: 844, height: 390, ratio: 3 },
 ];
 
-let browser, site;
-siteInChromium(args.site, (b, s) => { browser = b; site = s; });
+const env = siteInBrowser(args.site);
 
 // window.mizlKeys: every key event that reached the document, as "keydown ArrowLeft 37".
 function pageKeyLog() {
@@ -39,11 +38,11 @@ function pageKeyLog() {
 }
 
 async function openPhone(phone, extra = []) {
-    const page = await browser.open('', {
+    const page = await env.browser.open('', {
         scripts: [scripts.checks(fixture), scripts.audioTap(), `(${pageKeyLog})();`, ...extra],
     });
     await page.emulateTouchScreen(phone.width, phone.height, phone.ratio);
-    await page.goto(`${site.url}?profile=${profile}`);
+    await page.goto(`${env.site.url}?profile=${profile}`);
     await page.waitFor('window.mizl && mizl.state === "running" && mizl.frames > 0', TIMEOUT);
     return page;
 }
