@@ -8,10 +8,6 @@ import http from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
 import { after, before } from 'node:test';
 
-import { launch } from '../lib/chromium.mjs';
-
-import { after, before } from 'node:test';
-
 import { launch, sleep } from '../lib/chromium.mjs';
 
 export function parseArgs(argv) {
