@@ -229,3 +229,4 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         noConsoleErrors(page);
         await page.close();
     });
+});
