@@ -29,11 +29,11 @@ const PHONES = [
 
 const env = siteInBrowser(args.site);
 
-// window.mizlKeys: every key event that reached the document, as "keydown ArrowLeft 37".
+// window.mizlKeyLog: every key event that reached the document, as "keydown ArrowLeft 37".
 function pageKeyLog() {
-    window.mizlKeys = [];
+    window.mizlKeyLog = [];
     for (const type of ['keydown', 'keyup']) {
-        document.addEventListener(type, (e) => window.mizlKeys.push(`${type} ${e.key} ${e.keyCode}`));
+        document.addEventListener(type, (e) => window.mizlKeyLog.push(`${type} ${e.key} ${e.keyCode}`));
     }
 }
 
@@ -77,7 +77,7 @@ async function frames(page, n) {
     await page.waitFor(`mizl.frames >= ${now + n}`, TIMEOUT);
 }
 
-const lastKey = (page, key) => page.evaluate(`mizlKeys.filter((k) => k.split(' ')[1] === ${JSON.stringify(key)}).pop()`);
+const lastKey = (page, key) => page.evaluate(`mizlKeyLog.filter((k) => k.split(' ')[1] === ${JSON.stringify(key)}).pop()`);
 
 describe(`touch controls of mizlgroth_${profile}`, () => {
     for (const phone of PHONES) {
@@ -133,7 +133,7 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
             await frames(page, 3);
             await page.touch('touchEnd', []);
             await page.waitFor(`mizlCheck.is('playfield')`, TIMEOUT);
-            assert.deepEqual(await page.evaluate('mizlKeys'), ['keydown z 90', 'keyup z 90']);
+            assert.deepEqual(await page.evaluate('mizlKeyLog'), ['keydown z 90', 'keyup z 90']);
             assert.deepEqual(await page.evaluate('mizlSound.contextStates()'), ['running'], 'the tap let the sound start');
 
             const x0 = await cannonX(page);
