@@ -25,7 +25,7 @@ web_packages=(emscripten node-acorn nodejs python3)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
                sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
                pipewire-pulse wireplumber dbus-daemon
-               "${deb_packages[@]}" lintian desktop-file-utils man-db chromium firefox-esr npm)
+               "${deb_packages[@]}" lintian desktop-file-utils man-db chromium firefox-esr)
 
 install_missing() {
     local missing=() p
@@ -93,7 +93,10 @@ test)
     MIZL_WEB_TESTS=ON build_web
     # The Firefox tests' driver, puppeteer-core, at the version of tests/web/package-lock.json;
     # it downloads no browser.
+    # Debian's npm only where npm is missing: a Node.js of its own (NodeSource's) brings npm
+    # and refuses Debian's.
     if [ ! -d "$root/tests/web/node_modules" ]; then
+        command -v npm > /dev/null 2>&1 || install_missing npm
         (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
     fi
     # The plain build: every suite, the end-to-end runs on both SDL 1.2 libraries included.
