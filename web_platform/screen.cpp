@@ -8,14 +8,17 @@
 // Keeps      Emscripten's SDL_SetVideoMode (the canvas's size, the surface and its memory).
 // Also does  SDL_UpdateRect of the whole window (0, 0, 0, 0) is the end of a frame on the web:
 //            it puts the pixels on the canvas in one call, counts the frame for the page
-//            (Module.onFramePresented) and yields to the browser (emscripten_sleep(0)), which
-//            then shows the frame and delivers keys, pads and sound before the game goes on.
+//            (Module.onFramePresented) and yields to the browser (web_yield, clock.cpp), which
+//            then shows the frame and delivers keys, pads and sound before the game goes on;
+//            while the page is hidden the yield holds the program until it is shown.
 // Drops      updates and fills of part of the window: the presenter updates and fills only
 //            the whole window.
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdint>
+
+#include "clock.hpp"
 
 // ---------------------------------------------------------------------------------------------
 // The surface and the canvas
@@ -87,5 +90,5 @@ void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h)
     if (x != 0 || y != 0 || w != 0 || h != 0) return;
     shown_surface = screen;
     mizl_web_show_frame();
-    emscripten_sleep(0);
+    web_yield();
 }
