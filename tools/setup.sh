@@ -43,8 +43,9 @@ install_missing() {
 
 # The web edition: the asset compilers natively first (build-web/host/), then both programs
 # with Emscripten (build-web/wasm/), then the static site (build-web/site/): the page, its
-# script and style, and each program's .js and .wasm. Emscripten builds its system libraries
-# once into its cache, kept in build-web/cache/ so that no system folder needs to be written.
+# script and style, and each program's .js (its WebAssembly inside). Emscripten builds its
+# system libraries once into its cache, kept in build-web/cache/ so that no system folder
+# needs to be written.
 # MIZL_WEB_TESTS=ON also builds the browser tests' own programs (tests/web/) in build-web/wasm/.
 build_web() {
     local web="$root/build-web"
@@ -71,7 +72,7 @@ build_web() {
     cp "$root"/web_page/index.html "$root"/web_page/*.css "$root"/web_page/*.js "$web/site/"
     local profile
     for profile in hd wqhd; do
-        cp "$web/wasm/src/mizlgroth_$profile".{js,wasm} "$web/site/"
+        cp "$web/wasm/src/mizlgroth_$profile.js" "$web/site/"
     done
     echo "Web edition in $web/site/"
 }
