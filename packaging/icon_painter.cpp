@@ -4,7 +4,7 @@
 //   icon_painter OUT_DIR     writes OUT_DIR/<n>x<n>/mizlgroth.png for each size
 //
 // The icon is a tile of the game's black night with rounded corners. From 32 px up it shows
-// an alien of the top rows above the cannon, both at the largest whole scale that fits, so
+// an alien of the bottom rows above the cannon, both at the largest whole scale that fits, so
 // every sprite pixel stays a sharp square; below that the alien alone.
 #include <sys/stat.h>
 #include <zlib.h>

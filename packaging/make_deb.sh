@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the game:
 #   packaging/make_deb.sh <out dir>     leaves <out dir>/mizlgroth_<version>_<arch>.deb, and no other
-#                                   .deb there
+#                                   mizlgroth_*.deb there (other packages' files stay)
 # The programs are built Release with Debian's hardening flags (dpkg-buildflags, everything
 # on), installed into a staging root with the package's layout (the launcher in /usr/games,
 # the programs in /usr/lib/games/mizlgroth) and stripped as Debian strips them. Depends come
@@ -54,6 +54,10 @@ printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" \
     > "$out/debian/control"
 depends=$(cd "$out" && dpkg-shlibdeps -O "${programs[@]#"$out/"}" | sed -n 's/^shlibs:Depends=//p')
 
+# The window sizes for the description, from the launcher the build filled them into.
+read -r hd_w hd_h <<< "$(source "$stage/usr/games/mizlgroth" && mizl_window_size hd)"
+read -r wqhd_w wqhd_h <<< "$(source "$stage/usr/games/mizlgroth" && mizl_window_size wqhd)"
+
 (cd "$stage" && find usr -type f | LC_ALL=C sort | xargs md5sum) > "$stage/DEBIAN/md5sums"
 installed_size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 cat > "$stage/DEBIAN/control" << EOF
@@ -75,14 +79,15 @@ Description: fixed-screen arcade shooter against thousands of aliens
  the top for bonus points.
  .
  The launcher mizlgroth starts the program that fits the screen,
- mizlgroth_hd (1900 x 980, 100 x 40 aliens) or mizlgroth_wqhd (2500 x 1300,
+ mizlgroth_hd ($hd_w x $hd_h, 100 x 40 aliens) or mizlgroth_wqhd ($wqhd_w x $wqhd_h,
  140 x 60 aliens), scaled through sdl12-compat where the screen is much
  larger or smaller. Every glyph, sprite, picture and sound is built in.
 EOF
 chmod 644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
-rm -f "$out"/*.deb
+# Only this package's earlier builds: the folder may hold other packages.
+rm -f "$out/${package}"_*.deb
 deb=$out/${package}_${version}_${arch}.deb
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" > /dev/null
 echo "$deb"

@@ -184,6 +184,8 @@ const LostRelease LOST_RELEASES[] = {
      [] { fake_joy_button_state(1, 0, false); }, PAD_ACTION_3, 1},
 };
 
+// Let go in a later poll, and in the same poll as the press: there the key-down is still in the
+// queue while SDL's state already shows the key up, so the settling must come after the events.
 TEST_F(Input, AReleaseTheQueueDroppedStillLetsGo) {
     for (const LostRelease& c : LOST_RELEASES) {
         c.hold();
@@ -192,6 +194,11 @@ TEST_F(Input, AReleaseTheQueueDroppedStillLetsGo) {
         c.let_go();
         poll_input();
         EXPECT_EQ(pad_state(c.pad).buttons, 0u) << c.name << " stuck";
+
+        c.hold();
+        c.let_go();
+        poll_input();
+        EXPECT_EQ(pad_state(c.pad).buttons, 0u) << c.name << " stuck within one poll";
     }
 }
 
@@ -226,34 +233,71 @@ TEST_F(Input, ZStillHeldDoesNotBringFireBackAfterSpaceIsLetGo) {
     EXPECT_EQ(player_buttons() & PAD_FIRE, 0u);
 }
 
-// A key table that does not reach a key's symbol (a web page's reaches none): the key's own
-// events hold its bit, and its release still lets go.
+// A key table that does not reach a key's symbol, or no table at all: the key's own events hold
+// its bit, and its release still lets go.
 TEST_F(Input, AKeyBeyondSDLsKeyTableKeepsWhatItsEventsSaid) {
-    fake_key_table_size(0);
-    push_key(SDLK_RIGHT, true);
-    push_key(SDLK_z, true);
-    poll_input();
-    poll_input();
-    EXPECT_EQ(player_buttons(), PAD_RIGHT | PAD_FIRE);
-    push_key(SDLK_RIGHT, false);
-    poll_input();
-    EXPECT_EQ(player_buttons(), PAD_FIRE);
+    for (int table_size : {0, -1}) {
+        fake_key_table_size(table_size);
+        push_key(SDLK_RIGHT, true);
+        push_key(SDLK_z, true);
+        poll_input();
+        poll_input();
+        EXPECT_EQ(player_buttons(), PAD_RIGHT | PAD_FIRE) << "table of " << table_size;
+        push_key(SDLK_RIGHT, false);
+        poll_input();
+        EXPECT_EQ(player_buttons(), PAD_FIRE) << "table of " << table_size;
+        push_key(SDLK_z, false);
+        poll_input();
+    }
 }
 
-TEST_F(Input, TheStickBitsFollowTheStickWhereItStandsNow) {
-    push_joy_axis(0, 0, 32767);
+// The stick bits change with axis events; the settling only lets go of a direction whose stick
+// SDL shows back inside the threshold, or over on the other side.
+struct StickCase {
+    const char* name;
+    int event_value;  // an axis event on pad 0's axis 0 first, or none (NO_EVENT)
+    int now;          // where SDL's state shows the stick at the poll
+    std::uint32_t bits;
+};
+constexpr int NO_EVENT = 1 << 20;
+
+const StickCase STICK_CASES[] = {
+    {"pushed right and still there", 32767, 32767, PAD_RIGHT},
+    {"pushed right, back in the middle unseen", 32767, 0, 0},
+    {"pushed right, at the threshold unseen", 32767, 20000, 0},
+    {"pushed right, over to the left unseen", 32767, -32768, 0},
+    {"pushed left unseen", NO_EVENT, -32768, 0},
+};
+
+TEST_F(Input, TheSettlingLetsGoOfAStickDirectionButNeverSetsOne) {
+    for (const StickCase& c : STICK_CASES) {
+        if (c.event_value != NO_EVENT) push_joy_axis(0, 0, c.event_value);
+        fake_joy_axis_state(0, 0, c.now);
+        poll_input();
+        EXPECT_EQ(pad_state(0).axis, c.bits) << c.name;
+        push_joy_axis(0, 0, 0);
+        poll_input();
+    }
+    push_joy_axis(1, 1, -32768);
     poll_input();
-    ASSERT_EQ(pad_state(0).axis, PAD_RIGHT);
-    fake_joy_axis_state(0, 0, 0);  // back in the middle, the event lost
+    fake_joy_axis_state(0, 1, -32768);
+    fake_joy_axis_state(1, 1, 0);
     poll_input();
-    EXPECT_EQ(pad_state(0).axis, 0u);
-    fake_joy_axis_state(0, 0, -20001);  // pushed left, the event lost
-    fake_joy_axis_state(0, 1, 20001);
+    EXPECT_EQ(pad_state(0).axis | pad_state(1).axis, 0u) << "each pad settles on its own stick";
+}
+
+// A stick that rests off centre as the joystick opens (SDL2 records where it stands then)
+// moves nothing until it moves.
+TEST_F(Input, AStickRestingOffCentreAtOpenMovesNothing) {
+    close_joysticks();
+    fake_joy_axis_state(0, 0, 32767);
+    fake_joy_axis_state(0, 1, -32768);
+    open_joysticks();
     poll_input();
-    EXPECT_EQ(pad_state(0).axis, PAD_LEFT | PAD_DOWN);
-    fake_joy_axis_state(1, 1, -32768);
+    EXPECT_EQ(player_buttons(), 0u);
+    push_joy_axis(0, 0, -32768);
     poll_input();
-    EXPECT_EQ(pad_state(1).axis, PAD_UP) << "each pad follows its own stick";
+    EXPECT_EQ(player_buttons(), PAD_LEFT) << "its first move counts";
 }
 
 }  // namespace

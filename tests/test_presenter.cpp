@@ -154,13 +154,6 @@ TEST_F(Presenter, PresentingPaintsTheQueue) {
     EXPECT_EQ(window_pixel(3, 3), WHITE);
 }
 
-struct PaceCase {
-    std::uint32_t elapsed;
-    std::uint32_t wait;
-};
-
-// Ticks count whole milliseconds: a frame that ends within the tick of the previous one has
-// elapsed 0 and must still wait out the whole frame.
 // A surface that says it must be locked is painted only under the lock; when the lock is
 // refused the frame is lost: nothing painted, the queue emptied all the same.
 TEST_F(Presenter, SurfaceThatMustBeLockedIsPaintedOnlyUnderTheLock) {
@@ -192,6 +185,13 @@ TEST_F(Presenter, SurfaceThatMustBeLockedIsPaintedOnlyUnderTheLock) {
     EXPECT_EQ(window_pixel(5, 5), WHITE);
 }
 
+struct PaceCase {
+    std::uint32_t elapsed;
+    std::uint32_t wait;
+};
+
+// Ticks count whole milliseconds: a frame that ends within the tick of the previous one has
+// elapsed 0 and must still wait out the whole frame.
 TEST_F(Presenter, FramesAreAtLeast16msApart) {
     const PaceCase cases[] = {{0, 16}, {1, 15}, {5, 11}, {15, 1}, {16, 0}, {40, 0}};
     for (const PaceCase& c : cases) {

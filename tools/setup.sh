@@ -25,7 +25,7 @@ web_packages=(emscripten node-acorn nodejs python3)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
                sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
                pipewire-pulse wireplumber dbus-daemon
-               "${deb_packages[@]}" lintian desktop-file-utils man-db chromium)
+               "${deb_packages[@]}" lintian desktop-file-utils man-db chromium firefox-esr npm)
 
 install_missing() {
     local missing=() p
@@ -69,7 +69,8 @@ build_web() {
     cmake --build "$web/wasm" -j "$jobs"
     rm -rf "$web/site"
     mkdir -p "$web/site"
-    cp "$root"/web_page/index.html "$root"/web_page/*.css "$root"/web_page/*.js "$web/site/"
+    # The page, and profiles.js: the window sizes, which the build writes from the profile headers.
+    cp "$root"/web_page/index.html "$root"/web_page/*.css "$root"/web_page/*.js "$web/wasm/web_page/profiles.js" "$web/site/"
     local profile
     for profile in hd wqhd; do
         cp "$web/wasm/src/mizlgroth_$profile.js" "$web/site/"
@@ -89,8 +90,13 @@ play)
 test)
     install_missing "${build_packages[@]}" "${test_packages[@]}" "${web_packages[@]}"
     # The web edition with its test builds first: the browser tests (label web) load them
-    # from build-web/ in real Chromium.
+    # from build-web/ in real Chromium and Firefox.
     MIZL_WEB_TESTS=ON build_web
+    # The Firefox tests' driver, puppeteer-core, at the version of tests/web/package-lock.json;
+    # it downloads no browser.
+    if [ ! -d "$root/tests/web/node_modules" ]; then
+        (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
+    fi
     # The plain build: every suite, the end-to-end runs on both SDL 1.2 libraries included.
     cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build "$root/build-test" -j "$jobs"

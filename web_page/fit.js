@@ -1,50 +1,57 @@
-// The page's fit: which program and what scale for the viewport (the desktop launcher's rule),
-// and where the canvas and the controls go. Loaded before mizlgroth.js, which calls
-// chooseProfile, requestedProfile and layOut.
+// The page's fit: which program and what scale for the viewport, by the desktop launcher's
+// rule applied to device pixels, and where the canvas and the controls go. Loaded after
+// profiles.js (the window sizes) and before mizlgroth.js, which calls fitFor, viewportSize,
+// pixelRatio, requestedProfile, layOut and watchPixelRatio.
+//
+// The rule works on device pixels (CSS pixels x devicePixelRatio), so that at a whole scale k
+// every game pixel is a k x k block of the screen's own pixels: the canvas is k x its window
+// in device pixels, k x SCREEN_W / devicePixelRatio in CSS pixels, and stands on a whole
+// device pixel. Below 1x it is scaled down smoothly, and a line says when full screen would
+// show it sharp.
 'use strict';
 
-var PROFILES = {
-    hd: { width: 1900, height: 980 },
-    wqhd: { width: 2500, height: 1300 }
-};
-
-// The largest whole scale at which a window of width x height fits in the viewport; 0 when
-// even 1x does not fit.
-function wholeScale(window_size, viewport) {
-    return Math.floor(Math.min(viewport.width / window_size.width,
-                               viewport.height / window_size.height));
+// The area in whole device pixels of width x height CSS pixels at `ratio` device pixels each
+// (a hair of slack: 1280 x 1.5 is 1920, not 1919.9999).
+function deviceArea(width, height, ratio) {
+    return { width: Math.floor(width * ratio + 1e-6), height: Math.floor(height * ratio + 1e-6) };
 }
 
-// The launcher's choice for a screen of the viewport's size: of both windows at every whole
-// scale, the largest by area that fits (wqhd on a tie); when not even the smaller one fits at
-// 1x, that one.
-function chooseProfile(viewport) {
-    var best = 'hd', bestArea = 0;
+// The launcher's rule on an area of whole device pixels: of every program (only `only` when
+// given) at every whole scale k whose window fits, the largest by area, wqhd on a tie; when
+// none fits, that program (hd unless fixed) scaled down to fit whole, its shape kept, the
+// scale rounded down to hundredths and never below 0.10. Returns { profile, scale }, the
+// scale in device pixels per game pixel.
+function fitRule(area, only) {
+    var best = null;
     ['hd', 'wqhd'].forEach(function (name) {
-        var scale = wholeScale(PROFILES[name], viewport);
-        var area = PROFILES[name].width * PROFILES[name].height * scale * scale;
-        if (scale >= 1 && area >= bestArea) {
-            best = name;
-            bestArea = area;
+        if (only && name !== only) return;
+        var w = PROFILES[name].width, h = PROFILES[name].height;
+        for (var k = 1; k * w <= area.width && k * h <= area.height; k++) {
+            // hd is tried first, so >= hands a tie to wqhd.
+            if (!best || k * w * k * h >= best.area) best = { profile: name, scale: k, area: k * w * k * h };
         }
     });
-    return best;
+    if (best) return { profile: best.profile, scale: best.scale };
+    var profile = only || 'hd';
+    var size = PROFILES[profile];
+    var hundredths = Math.min(Math.floor(area.width * 100 / size.width),
+                              Math.floor(area.height * 100 / size.height));
+    return { profile: profile, scale: Math.max(10, hundredths) / 100 };
 }
 
-// The canvas's CSS scale, as the launcher scales the window: the largest whole one that fits,
-// or, below 1x, the fraction that fits the window whole with its shape kept, rounded down to
-// hundredths and never below 0.10.
-function fitScale(window_size, viewport) {
-    var whole = wholeScale(window_size, viewport);
-    if (whole >= 1) return whole;
-    var fraction = Math.min(viewport.width / window_size.width,
-                            viewport.height / window_size.height);
-    return Math.max(0.1, Math.floor(fraction * 100 + 1e-9) / 100);
+// The fit for a viewport of CSS pixels at a device pixel ratio.
+function fitFor(viewport, ratio, only) {
+    return fitRule(deviceArea(viewport.width, viewport.height, ratio), only);
 }
 
+// The viewport in CSS pixels, fractions kept (a zoomed page's viewport is not whole).
 function viewportSize() {
-    return { width: document.documentElement.clientWidth || window.innerWidth,
-             height: document.documentElement.clientHeight || window.innerHeight };
+    var box = document.documentElement.getBoundingClientRect();
+    return { width: box.width || window.innerWidth, height: box.height || window.innerHeight };
+}
+
+function pixelRatio() {
+    return window.devicePixelRatio || 1;
 }
 
 function requestedProfile() {
@@ -52,29 +59,81 @@ function requestedProfile() {
     return Object.prototype.hasOwnProperty.call(PROFILES, name) ? name : '';
 }
 
+// Sizes the canvas in device pixels (the stylesheet reads the numbers from the stage; the
+// program's SDL clears the canvas's own size styles): its box is scale x the window in CSS
+// pixels, one for each device pixel, drawn 1 / ratio as large (a transform), with negative
+// margins so that the layout gives it its size on the screen. The browser rounds a box's size
+// to whole CSS pixels at some ratios (1266.67 to 1267 at 3); a transform it draws as it is.
+function sizeInDevicePixels(stage, window_size, scale, ratio) {
+    stage.style.setProperty('--device-w', window_size.width * scale);
+    stage.style.setProperty('--device-h', window_size.height * scale);
+    stage.style.setProperty('--css-per-device', 1 / ratio);
+    stage.style.setProperty('--nudge-x', 0);
+    stage.style.setProperty('--nudge-y', 0);
+}
+
+// The smallest whole number of CSS pixels that is also a whole number of device pixels: 1 at
+// ratios 1, 2 and 3, 2 at 1.5, 4 at 1.25, 10 at 1.1.
+function wholeStep(ratio) {
+    for (var step = 1; step <= 64; step++) {
+        if (Math.abs(step * ratio - Math.round(step * ratio)) < 1e-4) return step;
+    }
+    return 1;
+}
+
+// Moves the canvas up and left (away from the panel, never out of the viewport) onto the
+// nearest corner that is both a whole CSS pixel and a whole device pixel: centred by the
+// layout it may start between two, and the browser rounds a box's place to whole CSS pixels
+// at some ratios, to device pixels at others.
+function standOnDevicePixel(stage, canvas, ratio) {
+    var box = canvas.getBoundingClientRect();
+    var step = wholeStep(ratio);
+    stage.style.setProperty('--nudge-x', Math.floor(box.left / step + 1e-6) * step - box.left);
+    stage.style.setProperty('--nudge-y', Math.floor(box.top / step + 1e-6) * step - box.top);
+}
+
 // Scales the canvas and puts the panel beside the canvas, below it, or, with no room for it
 // outside, over its top left corner (hidden there once the game has the player's keys).
+// Below 1x the panel says that full screen is sharp when the whole screen would hold 1x.
 function layOut() {
     var stage = document.getElementById('stage');
     var panel = document.getElementById('panel');
+    var canvas = document.getElementById('screen');
     var window_size = PROFILES[window.mizl.profile];
     var viewport = viewportSize();
-    var scale = fitScale(window_size, viewport);
+    var ratio = pixelRatio();
+    var scale = fitFor(viewport, ratio, window.mizl.profile).scale;
     window.mizl.scale = scale;
-    stage.style.setProperty('--screen-w', window_size.width);
-    stage.style.setProperty('--screen-h', window_size.height);
-    stage.style.setProperty('--scale', scale);
+    window.mizl.ratio = ratio;
+    var css_scale = scale / ratio;
+    stage.style.setProperty('--scale', css_scale);
+    sizeInDevicePixels(stage, window_size, scale, ratio);
     stage.classList.toggle('smooth', scale < 1);
-    var room_w = viewport.width - window_size.width * scale;
-    var room_h = viewport.height - window_size.height * scale;
+    var on_screen = fitFor({ width: window.screen.width, height: window.screen.height }, ratio, window.mizl.profile);
+    document.getElementById('sharp').hidden = !(scale < 1 && on_screen.scale >= 1 && !document.fullscreenElement);
+    var room_w = viewport.width - window_size.width * css_scale;
+    var room_h = viewport.height - window_size.height * css_scale;
     var layouts = [['beside', function () { return panel.offsetWidth <= room_w; }],
                    ['below', function () { return panel.offsetHeight <= room_h; }]];
-    for (var i = 0; i < layouts.length; i++) {
+    var placed = false;
+    for (var i = 0; i < layouts.length && !placed; i++) {
         stage.classList.remove('beside', 'below', 'over');
         stage.classList.add(layouts[i][0]);
-        if (layouts[i][1]()) return;
+        placed = layouts[i][1]();
     }
-    stage.classList.remove('beside', 'below');
-    stage.classList.add('over');
+    if (!placed) {
+        stage.classList.remove('beside', 'below');
+        stage.classList.add('over');
+    }
+    standOnDevicePixel(stage, canvas, ratio);
 }
 
+// Lays the page out again whenever the device pixel ratio changes (a zoom, or the window moved
+// to a screen of another ratio): a query for the ratio of now, asked again at each new one.
+function watchPixelRatio() {
+    var query = window.matchMedia('(resolution: ' + pixelRatio() + 'dppx)');
+    query.addEventListener('change', function onRatioChange() {
+        layOut();
+        watchPixelRatio();
+    }, { once: true });
+}

@@ -1,13 +1,15 @@
 // The page's script: picks the program (?profile=hd or ?profile=wqhd, or what the desktop's
-// launcher would pick for a screen of the viewport's size), scales the one canvas to fit the
-// viewport whole, places the controls beside it where there is room, loads the program
-// (mizlgroth_<profile>.js, built with Emscripten, its WebAssembly inside) and says so while it
-// loads and in one line when it cannot, keeps the arrows and Space from scrolling, lets the
-// first key or click start the sound, offers full screen, and once the player has quit dims
-// the last frame, says so over it and starts the game afresh on fire, Enter or a click on it.
+// launcher would pick for a screen of the viewport's size in device pixels), scales the one
+// canvas to fit the viewport whole (fit.js), places the controls beside it where there is
+// room, loads the program (mizlgroth_<profile>.js, built with Emscripten, its WebAssembly
+// inside) and says so while it loads and in one line when it cannot, keeps the arrows and Space
+// from scrolling, lets the first key or click start the sound, names the controls of the pad
+// that plays, offers full screen, and once the player has quit dims the last frame, says so over
+// it and starts the game afresh on fire, Enter or a click on it.
 //
 // window.mizl shows the page's state: state ("loading", "running", "ended", "failed"), profile
-// ("hd", "wqhd"), frames (frames the program has shown) and scale (the canvas's CSS scale).
+// ("hd", "wqhd"), frames (frames the program has shown), scale (device pixels per game pixel:
+// whole, or hundredths below 1) and ratio (the devicePixelRatio the page was laid out for).
 // Each frame shown is also a 'mizlframe' event on the document, right after the frame went
 // onto the canvas, for whoever wants to look at every frame (the browser tests do).
 'use strict';
@@ -19,7 +21,7 @@ var GAME_KEYS = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', ' ', 'Spaceb
 // (the keys that ended it), modifiers (Alt of Alt+Tab) and the rest do not.
 var RESTART_KEYS = ['z', 'Z', ' ', 'Spacebar', 'Enter'];
 
-window.mizl = { state: 'loading', profile: '', frames: 0, scale: 1 };
+window.mizl = { state: 'loading', profile: '', frames: 0, scale: 1, ratio: 1 };
 
 // The page's one line over the game: loading, failed, ended; '' takes it away. It lies over
 // the canvas, centred, and lets clicks through to it.
@@ -49,6 +51,19 @@ function showAudioState(state) {
     var waiting = state !== 'running' && !over;
     // Hidden but still taking its room: nothing under the pointer moves while it clicks.
     document.getElementById('hint').style.visibility = waiting ? 'visible' : 'hidden';
+}
+
+// The joystick column names the controls of the pad that plays (the program tells its layout):
+// a pad of the browser's standard layout by its D-pad and A, any other by its button numbers.
+var PAD_CONTROLS = {
+    standard: { move: 'D-pad or left stick', fire: 'A' },
+    other: { move: 'stick, or buttons 7 / 9', fire: 'button 1' },
+};
+
+function showPadControls(layout) {
+    var names = PAD_CONTROLS[layout] || PAD_CONTROLS.other;
+    document.getElementById('pad-move').textContent = names.move;
+    document.getElementById('pad-fire').textContent = names.fire;
 }
 
 function focusGame() {
@@ -93,6 +108,7 @@ function onFullscreenChange() {
     document.getElementById('fullscreen').textContent =
         document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     layOut();
+    placeStatus();
 }
 
 function programEnded() {
@@ -128,6 +144,7 @@ function loadProgram(profile) {
             document.dispatchEvent(new Event('mizlframe'));
         },
         onAudioState: showAudioState,
+        onPadLayout: showPadControls,
         onExit: programEnded,
         onAbort: function () {
             if (window.mizl.state === 'loading') {
@@ -153,7 +170,7 @@ function loadProgram(profile) {
 }
 
 function start() {
-    window.mizl.profile = requestedProfile() || chooseProfile(viewportSize());
+    window.mizl.profile = requestedProfile() || fitFor(viewportSize(), pixelRatio()).profile;
     layOut();
     document.addEventListener('keydown', onKeyDown, true);
     document.addEventListener('pointerdown', onPointerDown, true);
@@ -161,6 +178,7 @@ function start() {
     document.addEventListener('fullscreenchange', onFullscreenChange);
     window.addEventListener('resize', layOut);
     window.addEventListener('resize', placeStatus);
+    watchPixelRatio();
     focusGame();
     loadProgram(window.mizl.profile);
 }

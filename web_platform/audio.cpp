@@ -59,7 +59,8 @@ EM_JS(int, web_audio_open, (int rate, int block), {
         }
     }
     // A browser lets a page make sound only after a key or click on it, so the context is made
-    // (or resumed) on the first one; before that no context exists and the page says why.
+    // (or resumed) on the first one; before that no context exists and the page says why. A
+    // finger on a touch screen counts only once it lifts, hence the pointerup as well.
     device.allow = function() {
         if (!device.context) {
             device.context = new Context();
@@ -110,6 +111,7 @@ EM_JS(int, web_audio_open, (int rate, int block), {
     if (navigator.userActivation && navigator.userActivation.hasBeenActive) device.allow();
     document.addEventListener('keydown', device.allow, true);
     document.addEventListener('pointerdown', device.allow, true);
+    document.addEventListener('pointerup', device.allow, true);
     device.timer = setInterval(device.pump, 10);
     Module.mizlAudio = device;
     tell();
@@ -127,6 +129,7 @@ EM_JS(void, web_audio_close, (), {
     clearInterval(device.timer);
     document.removeEventListener('keydown', device.allow, true);
     document.removeEventListener('pointerdown', device.allow, true);
+    document.removeEventListener('pointerup', device.allow, true);
     device.playing = false;
     if (device.context) device.context.close();
     Module.mizlAudio = null;

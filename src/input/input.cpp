@@ -108,33 +108,50 @@ static void joy_button(const SDL_JoyButtonEvent& e) {
 
 // SDL keeps its own key table and joystick state, and those stay true when the queue is full and
 // events are dropped: a release lost while the game was not reading would otherwise leave its
-// bit set for good. After the events, a key or button bit stays only while one of its keys or
-// buttons is still down; it is never set here, so letting go of Space while Z is held still
-// clears fire until Z goes down again. The stick bits follow the stick where it stands now.
-static void settle_pads() {
+// bit set for good. After the events, a bit stays only while one of its keys, buttons or stick
+// directions is still held; nothing is set here. So letting go of Space while Z is held still
+// clears fire until Z goes down again, and a stick that rests off centre when its joystick opens
+// moves nothing until it moves.
+
+// The key bits whose keys SDL's table shows down. A key beyond the table keeps what its events
+// said, and so does every key when SDL gives no table.
+static std::uint32_t keys_held() {
     int key_count = 0;
     const Uint8* keys = SDL_GetKeyState(&key_count);
+    if (keys == nullptr) key_count = 0;
+    std::uint32_t held = 0;
+    for (const KeyBit& k : KEY_BITS) {
+        if (k.key >= key_count || keys[k.key] != 0) held |= k.bit;
+    }
+    return held;
+}
+
+// The button bits whose buttons pad p's joystick shows down.
+static std::uint32_t buttons_held(int p) {
+    std::uint32_t held = 0;
+    if (joysticks[p] == nullptr) return held;
+    for (int b = 0; b < joystick_buttons[p] && b < JOY_BUTTON_COUNT; ++b) {
+        if (SDL_JoystickGetButton(joysticks[p], b) != 0) held |= JOY_BUTTON_BITS[b];
+    }
+    return held;
+}
+
+// The stick bits that pad p's stick still holds: each direction while its axis stands beyond
+// the threshold on that side.
+static std::uint32_t stick_held(int p) {
+    std::uint32_t held = 0;
+    if (joysticks[p] == nullptr) return held;
+    for (int a = 0; a < joystick_axes[p] && a < 2; ++a) {
+        held |= stick_bit(axis_bits(a), SDL_JoystickGetAxis(joysticks[p], a));
+    }
+    return held;
+}
+
+static void settle_pads() {
+    const std::uint32_t keys = keys_held();
     for (int p = 0; p < MAX_PADS; ++p) {
-        std::uint32_t down = 0;
-        if (p == 0 && keys != nullptr) {
-            // A key beyond SDL's table keeps what its events said: SDL 1.2's table holds
-            // every key symbol, the web's holds none (see web_platform/events.cpp).
-            for (const KeyBit& k : KEY_BITS) {
-                if (k.key >= key_count || keys[k.key] != 0) down |= k.bit;
-            }
-        }
-        SDL_Joystick* stick = joysticks[p];
-        std::uint32_t axis = 0;
-        if (stick != nullptr) {
-            for (int b = 0; b < joystick_buttons[p] && b < JOY_BUTTON_COUNT; ++b) {
-                if (SDL_JoystickGetButton(stick, b) != 0) down |= JOY_BUTTON_BITS[b];
-            }
-            for (int a = 0; a < joystick_axes[p] && a < 2; ++a) {
-                axis |= stick_bit(axis_bits(a), SDL_JoystickGetAxis(stick, a));
-            }
-        }
-        pads[p].buttons &= down;
-        pads[p].axis = axis;
+        pads[p].buttons &= (p == 0 ? keys : 0) | buttons_held(p);
+        pads[p].axis &= stick_held(p);
     }
 }
 

@@ -27,7 +27,8 @@ void open_joysticks();
 void close_joysticks();
 
 // Reads every waiting event; clears the quit request first. Afterwards a key or button bit
-// whose keys and buttons SDL reports up is let go, and the stick bits follow the stick.
+// whose keys and buttons SDL reports up is let go, and so is a stick direction whose stick SDL
+// reports back inside the threshold; nothing is set but by an event.
 void poll_input();
 
 // Pad 0's buttons and axis words together: what the game tests.

@@ -30,6 +30,15 @@ constexpr std::int32_t SHOT_TOP_Y = 8;  // a shot whose top climbs above this ro
 // Points of an alien hit, by formation_hit_test's result (the alien's kind + 1).
 constexpr std::int32_t ALIEN_POINTS[5] = {0, 0, 10, 20, 30};
 
+// The formation shows one explosion at a time (hit_slot): a second hit while one runs would
+// move it and leave the first alien standing with its picture erased. Only the shot hits. A
+// kill in a frame's shot move is followed by that frame's formation ticks and by
+// KILL_REST_FRAMES frames in which the shot does not move, each with its ticks; the shot's next
+// move, which could hit, comes after all of those. So an explosion must end within those ticks.
+constexpr std::int32_t TICKS_BEFORE_THE_NEXT_HIT = ALIEN_STEPS_PER_FRAME * (1 + KILL_REST_FRAMES);
+static_assert(EXPLOSION_TICKS <= TICKS_BEFORE_THE_NEXT_HIT,
+              "an alien's explosion ends before the rested shot can hit another");
+
 // ---------------------------------------------------------------------------------------------
 // Cannon
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+constexpr std::int32_t KILL_REST_FRAMES = 20;  // frames the shot rests after it killed an alien
+
 struct Shot {
     std::int16_t x;  // centre column
     std::int16_t y;  // top row

@@ -10,6 +10,7 @@ struct Alien {
     std::int8_t kind;  // 0 empty, 1..3 a live alien of that kind
 };
 
+constexpr std::int32_t EXPLOSION_TICKS = 20;  // formation ticks a hit alien shows its explosion
 constexpr std::int32_t STEP_NONE = -1;
 constexpr std::int32_t DIR_LEFT = 1;
 constexpr std::int32_t DIR_DOWN = 2;

@@ -44,7 +44,6 @@ constexpr int ICONS_Y = 96;
 constexpr int formation_col_x(int col) { return 16 * (col + 1); }
 constexpr int formation_row_y(int row) { return 76 + 12 * (FORMATION_ROWS - 1 - row); }
 constexpr int LANDING_Y = SCREEN_H - 32;     // a descent to this y or below lands
-constexpr int EXPLOSION_TICKS = 20;          // formation ticks a hit alien shows its explosion
 constexpr int RIGHT_TURN_X = SCREEN_W - 95;  // the rightmost alien at or past this x turns the march
 
 // Cannon, shot and bombs.
@@ -54,7 +53,6 @@ constexpr int CANNON_MAX_X = SCREEN_W - 94;  // the cannon moves right only whil
 // it just above the cannon, where the bottom row of aliens stands one descent before landing.
 constexpr int SHOT_START_Y = SCREEN_H - 29;
 constexpr int BOMB_FLOOR_Y = SCREEN_H - 25;
-constexpr int KILL_REST_FRAMES = 20;  // frames the shot rests after it killed an alien
 
 // Bunkers.
 constexpr int BUNKER_TOP_Y = SCREEN_H - 57;
@@ -81,11 +79,3 @@ constexpr int GAME_OVER_Y = 116;
 
 static_assert(bunker_block_x(BUNKER_COUNT - 1, 5) + 4 <= DIVIDER_X, "bunkers stay left of the divider");
 static_assert(formation_col_x(FORMATION_COLS - 1) < RIGHT_TURN_X, "a new wave starts inside the turns");
-
-// The formation shows one explosion at a time (hit_slot): a second hit while one runs would
-// move it and leave the first alien standing with its picture erased. A hit needs a shot, the
-// shot rests KILL_REST_FRAMES frames after a kill and the hit's own frame runs its ticks after
-// the shot moved, so every explosion must end within the ticks of those frames. It does with
-// room to spare: 20 ticks end within the hit's own frame in both programs.
-static_assert(EXPLOSION_TICKS <= ALIEN_STEPS_PER_FRAME * (1 + KILL_REST_FRAMES),
-              "an alien's explosion ends before the rested shot can hit another");

@@ -5,8 +5,8 @@
 //    only by the game's own frame waits and every run sees the same ticks. On the web the wait
 //    still hands control back to the browser, for no time at all;
 //  - the keys: each wait is a frame, and on fixed frames the script pushes key events into
-//    SDL's queue, where the game's next poll finds them, and on the desktop also sets SDL's key
-//    table (SDL_GetKeyState, wrapped) as a real key would; the script ends with Escape;
+//    SDL's queue, where the game's next poll finds them, and also sets SDL's key table
+//    (SDL_GetKeyState, wrapped) as a real key would; the script ends with Escape;
 //  - the recorder: every time the window is shown, the hash of its pixels and the frame's
 //    number are recorded. The desktop hashes the window surface after SDL_UpdateRect and prints
 //    one line a picture; the web hashes the page's canvas, what the browser shows, after the web
@@ -85,18 +85,13 @@ bool saw_saucer = false;
 bool saw_points = false;
 std::int32_t first_player_x = -1;
 
-#ifndef __EMSCRIPTEN__
-// SDL 1.2's key table, which the input module settles its pads against after every poll. A real
-// key moves it when SDL reads the key from the X server; a pushed event does not, so the
-// script moves it with its events. (The web's table holds no keys: there the events alone
-// count, as they do for a player.)
+// SDL's key table, which the input module settles its pads against after every poll. A real
+// key moves it when the key reaches the program (from the X server, or the page's key events);
+// a pushed event does not, so the script moves it with its events.
 Uint8 key_table[SDLK_LAST];
-#endif
 
 void push_key(int sym, bool down) {
-#ifndef __EMSCRIPTEN__
     if (sym >= 0 && sym < SDLK_LAST) key_table[sym] = down ? SDL_PRESSED : SDL_RELEASED;
-#endif
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.type = e.type;
@@ -230,6 +225,11 @@ void __wrap_SDL_Delay(Uint32 ms) {
 #endif
 }
 
+Uint8* __wrap_SDL_GetKeyState(int* numkeys) {
+    if (numkeys != nullptr) *numkeys = SDLK_LAST;
+    return key_table;
+}
+
 #ifdef __EMSCRIPTEN__
 
 // The web presenter's last step, which puts the finished frame on the canvas.
@@ -240,11 +240,6 @@ void __wrap_mizl_web_show_frame(void) {
 }
 
 #else
-
-Uint8* __wrap_SDL_GetKeyState(int* numkeys) {
-    if (numkeys != nullptr) *numkeys = SDLK_LAST;
-    return key_table;
-}
 
 void __real_SDL_UpdateRect(SDL_Surface* s, Sint32 x, Sint32 y, Uint32 w, Uint32 h);
 void __wrap_SDL_UpdateRect(SDL_Surface* s, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {

@@ -101,8 +101,11 @@ void PrintTo(const Library& lib, std::ostream* os) { *os << lib.name; }
 
 bool available(const Library& lib) { return lib.path == nullptr || lib.path[0] != '\0'; }
 
+// On sdl12-compat a start that fails part way leaves allocations of SDL2's and D-Bus's that
+// they never give back; a build with the sanitizers is told of them (lsan.supp) there only.
 std::vector<EnvSetting> on(const Library& lib, std::vector<EnvSetting> env) {
     env.push_back({"LD_LIBRARY_PATH", lib.path});
+    if (lib.path != nullptr) env.push_back({"LSAN_OPTIONS", "suppressions=" MIZL_LSAN_SUPPRESSIONS});
     return env;
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The launcher's choice of program and scale, as a table of usable areas, and its usable area
-# from monitor, work area and window frame; then its command line, which needs no X server.
-#   rule_test.sh <launcher>
+# The launcher's choice of program and scale and its usable area from monitor, work area and
+# window frame, from the table of cases it shares with the page (its rows of ratio 1); then its
+# command line and the settings it hands the program it starts (a stand-in program that
+# prints them), which need no X server.
+#   rule_test.sh <launcher> <fit_cases.txt>
 set -u
-launcher=$1
-# shellcheck source=../../launcher/mizlgroth
+launcher=$1 cases=$2
+# shellcheck source=../../launcher/mizlgroth.in
 source "$launcher"
 failures=0
 fail() {
@@ -12,58 +14,31 @@ fail() {
     failures=$((failures + 1))
 }
 
-# usable area [profile] | program and scale
-fit_cases=(
-    "1920 1080      | hd 1"      # a full HD screen
-    "2560 1440      | wqhd 1"
-    "3840 2160      | hd 2"      # 3800 x 1960 beats wqhd's 2500 x 1300
-    "1366 768       | hd 0.71"   # the laptop: 1349 x 695
-    "1900 980       | hd 1"      # exactly hd
-    "1899 980       | hd 0.99"   # one pixel short: scaled down, not cut
-    "1900 979       | hd 0.99"
-    "2500 1300      | wqhd 1"    # exactly wqhd
-    "2499 1300      | hd 1"
-    "3800 1960      | hd 2"
-    "3799 1960      | wqhd 1"    # hd 2x one pixel too wide
-    "5000 2600      | wqhd 2"
-    "5700 2940      | hd 3"
-    "7500 3900      | wqhd 3"
-    "10000 5200     | wqhd 4"    # hd 5x fits too, but 9500 x 4900 is the smaller window
-    "1920 1053      | hd 1"      # a full HD work area less a panel and a title bar
-    "2560 1373      | wqhd 1"
-    "1280 1024      | hd 0.67"   # the width decides
-    "1900 490       | hd 0.50"   # the height decides
-    "100 50         | hd 0.10"   # never below a tenth
-    "0 0            | hd 0.10"
-    "1920 1080 wqhd | wqhd 0.76" # a profile fixed: its own fit-down scale
-    "3840 2160 wqhd | wqhd 1"
-    "3840 2160 hd   | hd 2"
-    "1366 768 wqhd  | wqhd 0.54"
-    "5000 2600 hd   | hd 2"
-)
-for c in "${fit_cases[@]}"; do
-    given=${c%%|*} wanted=${c#*| }
-    # shellcheck disable=SC2086  # the words are the arguments
-    got=$(mizl_fit $given)
-    [[ $got == "$wanted" ]] || fail "mizl_fit $given: got '$got', wanted '$wanted'"
-done
-
-# monitor (x y w h), work area (x y w h or -), frame (l r t b or -) | usable area
-usable_cases=(
-    "0 0 1920 1080 - -                            | 1920 1080"  # no window manager
-    "0 0 1920 1080 0 0 1920 1080 0 0 0 0          | 1920 1080"  # borderless frames
-    "0 0 1920 1080 0 27 1920 1053 4 4 36 4        | 1912 1013"  # a top panel and a title bar
-    "0 0 1366 768 0 0 1366 728 1 1 22 4           | 1364 702"   # a bottom panel
-    "1920 0 2560 1440 0 0 4480 1400 0 0 30 0      | 2560 1370"  # the right one of two monitors
-    "0 0 1920 1080 0 0 4480 1440 -                | 1920 1080"  # a work area wider than the monitor
-    "0 0 100 100 0 0 100 100 60 60 0 0            | 0 100"      # never negative
-)
-for c in "${usable_cases[@]}"; do
-    given=${c%%|*} wanted=${c#*| }
-    # shellcheck disable=SC2086
-    got=$(mizl_usable $given)
-    [[ $got == "$wanted" ]] || fail "mizl_usable $given: got '$got', wanted '$wanted'"
-done
+# The table: "fit W H RATIO [PROFILE] | PROGRAM SCALE" and "usable ... | W H" (fit_cases.txt).
+fits=0 usables=0
+while read -r kind given; do
+    given=${given%%#*}
+    wanted=${given#*|}
+    given=${given%%|*}
+    read -r -a wanted_words <<< "$wanted"
+    wanted=${wanted_words[*]}
+    case $kind in
+    fit)
+        read -r w h ratio profile <<< "$given"
+        [[ $ratio == 1 ]] || continue
+        got=$(mizl_fit "$w" "$h" "$profile")
+        fits=$((fits + 1))
+        ;;
+    usable)
+        # shellcheck disable=SC2086  # the words are the arguments
+        got=$(mizl_usable $given)
+        usables=$((usables + 1))
+        ;;
+    *) continue ;;
+    esac
+    [[ $got == "$wanted" ]] || fail "$kind $given: got '$got', wanted '$wanted'"
+done < "$cases"
+((fits > 0 && usables > 0)) || fail "no fit or usable rows read from $cases"
 
 # The command line: exit status and the number of lines on standard error. A bad option or
 # value is refused before anything looks at the display, so DISPLAY is set to one that does
@@ -79,6 +54,7 @@ option_cases=(
     "2 1 :97 --scale 0"
     "2 1 :97 --scale 0.05"
     "2 1 :97 --scale 9"
+    "2 1 :97 --scale 8.01"
     "2 1 :97 --scale -1"
     "2 1 :97 --scale 1.5x"
     "2 1 :97 --scale=two"
@@ -86,6 +62,8 @@ option_cases=(
     "2 1 - --scale 0"             # a bad value is refused before the display is looked for
     "1 1 - "
     "1 1 - --profile wqhd --scale 2"
+    "1 1 - --scale 8"             # both ends of the range are allowed
+    "1 1 - --scale 0.1"
     "0 0 - --help"
 )
 for c in "${option_cases[@]}"; do
@@ -106,5 +84,52 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$launcher" 2>&1 | grep -q "DISPLAY" ||
     fail "without a display the launcher does not say so"
 env DISPLAY=:97 "$launcher" --bad 2>&1 | grep -q "^usage: mizlgroth " || fail "no usage line"
 
+# What the started program gets: the launcher beside two stand-ins that print their name and
+# the settings for SDL, and a stand-in sdl12-compat folder. DISPLAY names an X server that
+# does not exist (the screen cannot be read: 1x unless --scale says otherwise); "wayland" runs
+# with WAYLAND_DISPLAY alone.
+mkdir -p "$work/bin" "$work/compat"
+cp "$launcher" "$work/bin/mizlgroth"
+: > "$work/compat/libSDL-1.2.so.0"
+for p in hd wqhd; do
+    cat > "$work/bin/mizlgroth_$p" << 'EOF_STUB'
+#!/bin/sh
+echo "program=${0##*/}"
+env | grep -E '^(SDL_RENDER_DRIVER|SDL_FRAMEBUFFER_ACCELERATION|SDL12COMPAT_WINDOW_SCALING|SDL12COMPAT_SCALE_METHOD|LD_LIBRARY_PATH)=' | sort
+EOF_STUB
+    chmod +x "$work/bin/mizlgroth_$p"
+done
+# display | launcher args | player's settings | what the program must see, ^ between lines
+# (@compat: the stand-in sdl12-compat folder)
+started_cases=(
+    "x11     | --scale 1        | | program=mizlgroth_hd"
+    "x11     | --scale 2        | | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=nearest^SDL12COMPAT_WINDOW_SCALING=2^SDL_RENDER_DRIVER=opengles2"
+    "x11     | --scale 8        | | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=nearest^SDL12COMPAT_WINDOW_SCALING=8^SDL_RENDER_DRIVER=opengles2"
+    "x11     | --scale 1.5      | | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=linear^SDL12COMPAT_WINDOW_SCALING=1.5^SDL_FRAMEBUFFER_ACCELERATION=0^SDL_RENDER_DRIVER=software"
+    "x11     | --scale 0.5 --profile wqhd | | program=mizlgroth_wqhd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=linear^SDL12COMPAT_WINDOW_SCALING=0.5^SDL_FRAMEBUFFER_ACCELERATION=0^SDL_RENDER_DRIVER=software"
+    "x11     | --scale 2.0      | SDL_RENDER_DRIVER=opengl | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=nearest^SDL12COMPAT_WINDOW_SCALING=2^SDL_RENDER_DRIVER=opengl"
+    "wayland |                  | | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat"
+    "wayland | --scale 1.5      | | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=linear^SDL12COMPAT_WINDOW_SCALING=1.5^SDL_RENDER_DRIVER=software"
+)
+for c in "${started_cases[@]}"; do
+    IFS='|' read -r display args settings wanted <<< "$c"
+    read -r display <<< "$display"
+    read -r -a args <<< "$args"
+    read -r -a settings <<< "$settings"
+    read -r wanted <<< "$wanted"
+    wanted=${wanted//@compat/$work/compat}
+    if [[ $display == wayland ]]; then
+        displays=(-u DISPLAY WAYLAND_DISPLAY=wayland-mizl)
+    else
+        displays=(-u WAYLAND_DISPLAY DISPLAY=:97)
+    fi
+    env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION -u LD_LIBRARY_PATH "${displays[@]}" \
+        MIZL_SDL12_COMPAT="$work/compat" "${settings[@]}" \
+        "$work/bin/mizlgroth" "${args[@]}" > "$work/out" 2> "$work/err"
+    got=$(tr '\n' '^' < "$work/out")
+    [[ $got == "$wanted^" ]] ||
+        fail "mizlgroth ${args[*]} ($display ${settings[*]}): the program saw '${got%^}', wanted '$wanted' ($(cat "$work/err"))"
+done
+
 ((failures == 0)) || exit 1
-echo "ok: ${#fit_cases[@]} fits, ${#usable_cases[@]} usable areas, ${#option_cases[@]} command lines"
+echo "ok: $fits fits, $usables usable areas, ${#option_cases[@]} command lines, ${#started_cases[@]} started programs"

@@ -119,8 +119,8 @@ fi
 # The title picture, read back. At a whole scale k every game pixel must be a k x k block and
 # the picture's rows above the prompt exactly those of the picture; below 1x, scaled back up,
 # close to them (the smooth scaler blends neighbours).
-game_w=1900 game_h=980
-[[ $program == mizlgroth_wqhd ]] && game_w=2500 game_h=1300
+# The game's window in game pixels, from the launcher's own table of the profiles' sizes.
+read -r game_w game_h <<< "$(source "$prefix/games/mizlgroth" && mizl_window_size "${program#mizlgroth_}")"
 win_w=${window%x*} win_h=${window#*x}
 title="$here/../../assets/pictures/title.pgm"
 pic_x=$((game_w / 2 - 160)) pic_y=$((game_h / 2 - 160)) pic_rows=$((160 + 60))

@@ -4,7 +4,7 @@
 //   import { launch } from './chromium.mjs';
 //   const browser = await launch();
 //   const page = await browser.open('http://127.0.0.1:8000/?profile=hd',
-//                                   { width: 1900, height: 980, scripts: [ '...' ] });
+//                                   { width: 1280, height: 720, scripts: [ '...' ] });
 //   await page.waitFor('window.mizl && window.mizl.state === "running"');
 //   await page.press('Space');
 //   const png = await page.screenshot();
@@ -167,7 +167,8 @@ class Browser {
 
     // Opens a new page of the given viewport size (CSS pixels, device scale 1) and loads url.
     // Options: width, height, scripts (sources run in every new document before the page's
-    // own), wait ('load' to wait for the load event, the default, or 'none').
+    // own), wait ('load' to wait for the load event, the default, or 'none'), deviceScaleFactor
+    // and screen ({ width, height }): see setDeviceMetrics.
     async open(url, options = {}) {
         const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
         const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
@@ -177,7 +178,10 @@ class Browser {
         await page.send('Page.setLifecycleEventsEnabled', { enabled: true });
         await page.send('Runtime.enable');
         await page.send('Log.enable');
-        if (options.width && options.height) await page.setViewport(options.width, options.height);
+        if (options.width && options.height) {
+            if (options.deviceScaleFactor || options.screen) await page.setDeviceMetrics(options.width, options.height, options);
+            else await page.setViewport(options.width, options.height);
+        }
         for (const source of options.scripts || []) {
             await page.send('Page.addScriptToEvaluateOnNewDocument', { source });
         }
@@ -354,6 +358,30 @@ class Page {
         this.browser.sessions.delete(this.sessionId);
         await this.browser.send('Target.closeTarget', { targetId: this.targetId }).catch(() => {});
     }
+
+    // --- Device pixels: a viewport at another device pixel ratio, and what the screen shows ---
+
+    // The viewport in CSS pixels at `deviceScaleFactor` device pixels each (a zoom, or a screen
+    // of more pixels per CSS pixel), on a screen of screen.width x screen.height CSS pixels
+    // (the viewport's size unless given). The page sees a resize when the CSS size changes, and
+    // its matchMedia listeners hear a change of resolution.
+    async setDeviceMetrics(width, height, { deviceScaleFactor = 1, screen = null } = {}) {
+        await this.send('Emulation.setDeviceMetricsOverride', {
+            width, height, deviceScaleFactor, mobile: false,
+            screenWidth: screen ? screen.width : width, screenHeight: screen ? screen.height : height,
+        });
+        // Headless Chromium tells media query listeners of a change only when the emulated
+        // media changes too: switching between 'screen' and none (which is screen) does that
+        // and changes nothing else the page sees.
+        this.mediaToggle = !this.mediaToggle;
+        await this.send('Emulation.setEmulatedMedia', { media: this.mediaToggle ? 'screen' : '' });
+        this.viewport = { width, height, deviceScaleFactor };
+    }
+
+    // A PNG of the whole viewport in device pixels (CSS size x deviceScaleFactor).
+    async deviceScreenshot() {
+        return this.screenshot({ captureBeyondViewport: false });
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -367,3 +395,28 @@ Object.assign(KEYS, {
 });
 
 export { Browser, Page, sleep };
+
+// ---------------------------------------------------------------------------------------------
+// Touch screens: a page that emulates a phone or tablet, and fingers on it.
+//
+//   await page.emulateTouchScreen(390, 844, 3);      // CSS pixels, device pixels per CSS pixel
+//   await page.touch('touchStart', [{ x: 40, y: 800, id: 1 }]);
+//   await page.touch('touchMove', [{ x: 60, y: 800, id: 1 }, { x: 350, y: 800, id: 2 }]);
+//   await page.touch('touchEnd', []);                // every finger lifted
+// ---------------------------------------------------------------------------------------------
+
+// A mobile viewport with a touch screen and no mouse: (pointer: coarse) matches.
+Page.prototype.emulateTouchScreen = async function (width, height, deviceScaleFactor) {
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await this.send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' });
+    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor, mobile: true });
+    this.viewport = { width, height };
+};
+
+// One touch event: `points` are every finger on the screen after it (viewport coordinates,
+// each with a lasting id), as the protocol wants them.
+Page.prototype.touch = async function (type, points) {
+    await this.send('Input.dispatchTouchEvent', {
+        type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4, force: 1 })),
+    });
+};

@@ -33,8 +33,14 @@ ok() {
 }
 
 # ---- the build --------------------------------------------------------------------------------
+# An older build of this package in the output folder goes; another package there stays.
+mkdir -p "$out"
+: > "$out/${package}_0.9_${arch}.deb"
+: > "$out/other-game_1.0_all.deb"
 MIZL_JOBS=${MIZL_JOBS:-4} "$root/packaging/make_deb.sh" "$out" > "$work/make.txt" 2>&1 ||
     { cat "$work/make.txt"; echo "FAIL: packaging/make_deb.sh"; exit 1; }
+[[ -e $out/other-game_1.0_all.deb ]] || fail "make_deb.sh deleted another package's .deb"
+rm -f "$out/other-game_1.0_all.deb"
 debs=("$out"/*.deb)
 deb=$out/${package}_${version}_${arch}.deb
 [[ ${#debs[@]} -eq 1 && ${debs[0]} == "$deb" ]] ||
@@ -131,6 +137,10 @@ copyright=$tree/usr/share/doc/$package/copyright
 head -n1 "$copyright" | grep -q -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "copyright is not machine-readable"
 grep -q '^Files: \*$' "$copyright" && grep -q '^License: ' "$copyright" || fail "copyright's Files or License"
+# The package grants the licence of the sources' LICENSE, word for word.
+words() { tr -s '[:space:]' ' ' | sed 's/^ //; s/ $//'; }
+[[ $(sed -n '/^ Permission/,$p' "$copyright" | grep -v '^ \.$' | words) == \
+   "$(sed -n '/^Permission/,$p' "$root/LICENSE" | words)" ]] || fail "copyright's licence text is not LICENSE's"
 zcat "$tree/usr/share/doc/$package/changelog.gz" > "$work/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [[ $changelog_version == "$version" ]] || fail "the changelog's latest version is $changelog_version, not $version"

@@ -21,6 +21,7 @@ FakeStick* stick_of(SDL_Joystick* handle) {
 }  // namespace
 
 extern "C" Uint8* __wrap_SDL_GetKeyState(int* numkeys) {
+    if (key_table_size < 0) return nullptr;
     if (numkeys != nullptr) *numkeys = key_table_size;
     return keys;
 }
@@ -57,7 +58,7 @@ void fake_key_state(int sym, bool down) {
 }
 
 void fake_key_table_size(int size) {
-    key_table_size = size < 0 ? 0 : size > SDLK_LAST ? SDLK_LAST : size;
+    key_table_size = size < 0 ? -1 : size > SDLK_LAST ? SDLK_LAST : size;
 }
 
 void fake_joy_button_state(int joystick, int button, bool down) {

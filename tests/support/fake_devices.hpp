@@ -12,7 +12,7 @@ constexpr int FAKE_JOY_AXES = 3;
 
 void fake_key_state(int sym, bool down);
 // How many key symbols SDL's key table reaches: all of them (SDLK_LAST) unless a test says
-// otherwise; a web page's table reaches none.
+// otherwise; -1 has SDL give no table at all.
 void fake_key_table_size(int keys);
 void fake_joy_button_state(int joystick, int button, bool down);
 void fake_joy_axis_state(int joystick, int axis, int value);

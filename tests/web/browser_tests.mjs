@@ -1,83 +1,28 @@
 // The web edition of one program in headless Chromium, as a player meets it: the page, the
-// attract screens at the desktop's frame counts, a game with keys and with a gamepad, the
-// sound handed to Web Audio, quitting and starting afresh, the fit to the viewport, and a
-// console without errors.
+// attract screens at the desktop's frame counts, a game with keys and with a gamepad (more of
+// the keys and pads in input_tests.mjs), the sound handed to Web Audio, quitting and starting
+// afresh, and a console without errors (the fit to the viewport is fit_tests.mjs).
 //
 //   node tests/web/browser_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd --sounds assets/sounds
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { inflateSync } from 'node:zlib';
+import { describe, test } from 'node:test';
 
-import { launch, sleep } from '../lib/chromium.mjs';
-import { findSound, loadFixture, parseArgs, readRecording, scripts, serveSite, skipUnless } from './lib.mjs';
+import { sleep } from '../lib/chromium.mjs';
+import {
+    LOAD_TIMEOUT, STATE_TIMEOUT, browserTestArgs, cannonX, check, findSound, fireUntilAShotFlies, openGamePage, padMoves,
+    readRecording, scripts, siteInBrowser, waitForScreen,
+} from './lib.mjs';
 
-const args = parseArgs(process.argv.slice(2));
-const profile = args.profile;
-skipUnless(args.site && existsSync(join(args.site, 'index.html')),
-    `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
-const fixture = loadFixture(args.fixture);
+const { args, profile, fixture } = browserTestArgs();
 const A = fixture.at;
 const W = A.SCREEN_W, H = A.SCREEN_H;
-
-// Waits on a busy machine: every one is for something the page shows.
-const LOAD_TIMEOUT = 60000;
-const STATE_TIMEOUT = 60000;
-
-let browser, site;
-
-before(async () => {
-    site = await serveSite(args.site);
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    await site?.close();
-});
+const env = siteInBrowser(args.site);
 
 // Opens the page on the profile with the test scripts in place and waits until the program runs.
-async function openGame({ width = W, height = H, query = `?profile=${profile}`, extra = [] } = {}) {
-    const page = await browser.open(site.url + query, {
-        width, height,
-        scripts: [scripts.checks(fixture), scripts.probe(fixture), scripts.audioTap(), ...extra],
-    });
-    await page.waitFor('window.mizl && window.mizl.state === "running" && window.mizl.frames > 0', LOAD_TIMEOUT);
-    return page;
-}
-
-const check = (page, name) => page.evaluate(`mizlCheck.is(${JSON.stringify(name)})`);
-
-// The cannon's x once it stands on its row (a bomb may have it exploding for a moment).
-const cannonX = (page) => page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 ? x + 1 : 0; })()`, STATE_TIMEOUT)
-    .then((x) => x - 1);
-
-async function waitForScreen(page, name, timeout = STATE_TIMEOUT) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-        if (await check(page, name)) return;
-        if (Date.now() > deadline) {
-            throw new Error(`never saw ${name} on the canvas`);
-        }
-        await sleep(30);
-    }
-}
-
-// Fires (one press and release) until the player's shot is seen in flight. A bomb may have the
-// cannon exploding when fire goes down, and the press is lost then, as it is for a player.
-async function fireUntilAShotFlies(page, fire) {
-    const deadline = Date.now() + STATE_TIMEOUT;
-    await page.waitFor(`mizlCheck.is('shot') === null`, STATE_TIMEOUT);
-    while (Date.now() < deadline) {
-        await cannonX(page);
-        await fire();
-        const flies = await page.waitFor(`mizlCheck.is('shot') !== null`, 3000).then(() => true, () => false);
-        if (flies) return;
-    }
-    throw new Error('no shot flew after fire');
-}
+const openGame = ({ width = W, height = H, query = `?profile=${profile}`, extra = [] } = {}) =>
+    openGamePage(env.browser, env.site.url + query, fixture, { width, height, extra });
 
 // The probe's records, one for every whole window shown, each classified by its sample pixels.
 // A screen's set-up shows its first picture before the screen's own frames begin, so a screen
@@ -123,69 +68,9 @@ function summary(log) {
     return runs.map(([n, c]) => `${n} x${c}`).join(', ');
 }
 
-// A PNG screenshot decoded to RGBA (8-bit RGB or RGBA, no interlace: what Chromium writes).
-function decodePng(buf) {
-    let at = 8, width = 0, height = 0, colorType = 0;
-    const idat = [];
-    while (at < buf.length) {
-        const len = buf.readUInt32BE(at), type = buf.toString('latin1', at + 4, at + 8);
-        const data = buf.subarray(at + 8, at + 8 + len);
-        if (type === 'IHDR') {
-            width = data.readUInt32BE(0);
-            height = data.readUInt32BE(4);
-            colorType = data[9];
-            assert.equal(data[8], 8, 'PNG bit depth');
-        } else if (type === 'IDAT') {
-            idat.push(data);
-        }
-        at += 12 + len;
-    }
-    const bpp = colorType === 6 ? 4 : 3;
-    const raw = inflateSync(Buffer.concat(idat));
-    const stride = width * bpp;
-    const out = Buffer.alloc(width * height * 4);
-    let prev = Buffer.alloc(stride);
-    for (let y = 0; y < height; ++y) {
-        const filter = raw[y * (stride + 1)];
-        const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-        for (let i = 0; i < stride; ++i) {
-            const a = i >= bpp ? line[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
-            let v = line[i];
-            if (filter === 1) v += a;
-            else if (filter === 2) v += b;
-            else if (filter === 3) v += (a + b) >> 1;
-            else if (filter === 4) {
-                const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-                v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-            }
-            line[i] = v & 255;
-        }
-        for (let x = 0; x < width; ++x) {
-            out[(y * width + x) * 4] = line[x * bpp];
-            out[(y * width + x) * 4 + 1] = line[x * bpp + 1];
-            out[(y * width + x) * 4 + 2] = line[x * bpp + 2];
-            out[(y * width + x) * 4 + 3] = bpp === 4 ? line[x * bpp + 3] : 255;
-        }
-        prev = line;
-    }
-    return { width, height, rgba: out };
-}
-
-// The whole canvas as grey levels (-1 where a pixel is not grey), read in the page.
-async function canvasGreys(page, x, y, w, h) {
-    return page.evaluate(`(() => {
-        const c = document.getElementById('screen');
-        let ctx = c.getContext('2d');
-        const d = ctx.getImageData(${x}, ${y}, ${w}, ${h}).data;
-        const out = new Array(${w * h});
-        for (let i = 0; i < out.length; ++i) out[i] = d[4*i] === d[4*i+1] && d[4*i] === d[4*i+2] ? d[4*i] : -1;
-        return out;
-    })()`);
-}
-
 function noConsoleErrors(page) {
     assert.deepEqual(page.consoleErrors, [], 'errors on the page\'s console');
-    assert.deepEqual(site.missing, [], 'requests the site could not serve');
+    assert.deepEqual(env.site.missing, [], 'requests the site could not serve');
 }
 
 describe(`the web edition of mizlgroth_${profile}`, () => {
@@ -302,26 +187,21 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await page.close();
     });
 
-    test('a gamepad plays as the desktop\'s joystick: button 1 fires, buttons 7 and 9 and the stick move', async () => {
-        const page = await openGame({ extra: [scripts.gamepad()] });
+    test('a gamepad of no known layout plays as the desktop\'s joystick: button 1 fires, buttons 7 and 9 and the stick move', async () => {
+        const page = await openGame({ extra: [scripts.gamepad({ mapping: '' })] });
         await waitForScreen(page, 'title');
         await page.evaluate('mizlPad.set({ buttons: { 1: true } })');
         await waitForScreen(page, 'playfield');
         await page.evaluate('mizlPad.set({ buttons: { 1: false } })');
+        await page.waitFor(`document.getElementById('pad-fire').textContent === 'button 1'`, STATE_TIMEOUT);
+        assert.equal(await page.evaluate(`document.getElementById('pad-move').textContent`), 'stick, or buttons 7 / 9');
         const moves = [
             ['button 9', { buttons: { 9: true } }, { buttons: { 9: false } }, +30],
             ['button 7', { buttons: { 7: true } }, { buttons: { 7: false } }, -15],
             ['the stick to the right', { axes: [1, 0] }, { axes: [0, 0] }, +30],
             ['the stick to the left', { axes: [-1, 0] }, { axes: [0, 0] }, -15],
         ];
-        for (const [what, press, release, by] of moves) {
-            const x = await cannonX(page);
-            await page.evaluate(`mizlPad.set(${JSON.stringify(press)})`);
-            const moved = by > 0 ? `>= ${x + by}` : `<= ${x + by}`;
-            await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x ${moved}; })()`, STATE_TIMEOUT)
-                .catch(() => { throw new Error(`the cannon did not move with ${what}`); });
-            await page.evaluate(`mizlPad.set(${JSON.stringify(release)})`);
-        }
+        for (const [what, press, release, by] of moves) await padMoves(page, what, press, release, by);
         // A stick pushed only part of the way stays inside the dead zone.
         await sleep(200);
         const x = await cannonX(page);
@@ -338,15 +218,6 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await page.close();
     });
 
-    test('a gamepad that the browser shows only once it is used still plays', async () => {
-        const page = await openGame({ extra: [scripts.gamepad({ hidden: true })] });
-        await waitForScreen(page, 'title');
-        await page.evaluate('mizlPad.connect(); mizlPad.set({ buttons: { 1: true } })');
-        await waitForScreen(page, 'playfield');
-        noConsoleErrors(page);
-        await page.close();
-    });
-
     test('Q ends the program on the title, and a click starts it afresh', async () => {
         const page = await openGame();
         await waitForScreen(page, 'title');
@@ -357,87 +228,5 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await waitForScreen(page, 'logo');
         noConsoleErrors(page);
         await page.close();
-    });
-
-    // The canvas scaled into the viewport: whole scales with nearest pixels, smooth below 1x.
-    const fits = [
-        { name: 'exactly the window', vw: W, vh: H, scale: 1 },
-        { name: 'a little more than the window', vw: W + 37, vh: H + 90, scale: 1 },
-        { name: 'twice the window and a bit', vw: 2 * W + 10, vh: 2 * H + 3, scale: 2 },
-        { name: 'wide but short', vw: 3 * W, vh: 2 * H + 1, scale: 2 },
-        { name: 'half the window', vw: W / 2, vh: H / 2, scale: 0.5 },
-        { name: 'narrow', vw: Math.floor(W * 0.7), vh: H, scale: Math.floor(W * 0.7) / W },
-    ];
-    for (const fit of fits) {
-        test(`fits ${fit.name} (${fit.vw} x ${fit.vh}) at ${+fit.scale.toFixed(3)}x`, async () => {
-            const page = await openGame({ width: fit.vw, height: fit.vh });
-            await waitForScreen(page, 'logo');
-            const r = await page.evaluate(`(() => {
-                const c = document.getElementById('screen'), b = c.getBoundingClientRect();
-                return { x: b.left, y: b.top, w: b.width, h: b.height, rendering: getComputedStyle(c).imageRendering,
-                         scale: mizl.scale, sw: document.documentElement.scrollWidth, sh: document.documentElement.scrollHeight };
-            })()`);
-            assert.ok(Math.abs(r.scale - fit.scale) < 1e-3, `scale ${r.scale}`);
-            assert.ok(Math.abs(r.w - W * fit.scale) <= 1 && Math.abs(r.h - H * fit.scale) <= 1, `canvas ${r.w} x ${r.h}`);
-            assert.ok(r.x >= 0 && r.y >= 0 && r.x + r.w <= fit.vw + 0.5 && r.y + r.h <= fit.vh + 0.5, 'the canvas lies inside the viewport');
-            assert.ok(r.sw <= fit.vw && r.sh <= fit.vh, `the page scrolls (${r.sw} x ${r.sh})`);
-
-            // What the screen shows of the logo, against the canvas's own pixels.
-            const lx = A.LOGO_X, ly = A.LOGO_Y, lw = fixture.sprites.PIC_LOGO.w, lh = fixture.sprites.PIC_LOGO.h;
-            const logo = await canvasGreys(page, lx, ly, lw, lh);
-            const clip = {
-                x: Math.floor(r.x + lx * fit.scale), y: Math.floor(r.y + ly * fit.scale),
-                width: Math.ceil(lw * fit.scale) + 1, height: Math.ceil(lh * fit.scale) + 1, scale: 1,
-            };
-            const shot = decodePng(await page.screenshot({ clip }));
-            const screenGrey = (sx, sy) => {  // viewport coordinates
-                const i = ((sy - clip.y) * shot.width + (sx - clip.x)) * 4, d = shot.rgba;
-                return d[i] === d[i + 1] && d[i] === d[i + 2] ? d[i] : -1;
-            };
-            if (Number.isInteger(fit.scale)) {
-                // Every screen pixel of the logo is its canvas pixel, exactly: nearest neighbour.
-                let wrong = 0;
-                for (let cy = 0; cy < lh; ++cy) {
-                    for (let cx = 0; cx < lw; ++cx) {
-                        for (let k = 0; k < fit.scale * fit.scale; ++k) {
-                            const sx = Math.round(r.x) + (lx + cx) * fit.scale + (k % fit.scale);
-                            const sy = Math.round(r.y) + (ly + cy) * fit.scale + Math.floor(k / fit.scale);
-                            if (screenGrey(sx, sy) !== logo[cy * lw + cx]) wrong += 1;
-                        }
-                    }
-                }
-                assert.equal(wrong, 0, 'screen pixels of the logo that are not their canvas pixel');
-                assert.equal(r.rendering, 'pixelated');
-            } else {
-                // Scaled down smoothly: the screen shows greys between the picture's own.
-                const own = new Set(logo);
-                let between = 0;
-                for (let sy = clip.y + 1; sy < clip.y + clip.height - 1; ++sy) {
-                    for (let sx = clip.x + 1; sx < clip.x + clip.width - 1; ++sx) between += own.has(screenGrey(sx, sy)) ? 0 : 1;
-                }
-                assert.ok(between > 0, 'the scaled-down logo shows only the picture\'s own greys');
-                assert.notEqual(r.rendering, 'pixelated');
-            }
-            noConsoleErrors(page);
-            await page.close();
-        });
-    }
-
-    // The page's own choice, the same whichever program it then loads: checked in one run.
-    const once = profile === 'hd' ? {} : { skip: 'checked with hd' };
-    test('without ?profile the page picks the program and scale the desktop launcher picks for a screen of the viewport\'s size', once, async () => {
-        // Cases of the launcher's own rule table (tests/launcher/rule_test.sh): of both windows
-        // at every whole scale, the largest that fits; below 1x, down to the hundredth.
-        const cases = [[1920, 1080, 'hd', 1], [2560, 1440, 'wqhd', 1], [3840, 2160, 'hd', 2], [2500, 1300, 'wqhd', 1],
-            [2499, 1300, 'hd', 1], [3799, 1960, 'wqhd', 1], [5000, 2600, 'wqhd', 2], [1899, 980, 'hd', 0.99],
-            [1280, 1024, 'hd', 0.67], [1900, 490, 'hd', 0.5]];
-        for (const [vw, vh, wanted, scale] of cases) {
-            const page = await browser.open(site.url, { width: vw, height: vh });
-            await page.waitFor('window.mizl && window.mizl.profile && window.mizl.state === "running"', LOAD_TIMEOUT);
-            const [got, gotScale] = await page.evaluate('[mizl.profile, mizl.scale]');
-            assert.equal(got, wanted, `viewport ${vw} x ${vh}`);
-            assert.ok(Math.abs(gotScale - scale) < 1e-3, `viewport ${vw} x ${vh}: scale ${gotScale}`);
-            await page.close();
-        }
     });
 });

@@ -1,11 +1,14 @@
 // Shared parts of the browser tests: the command line, a static server for the built site, the
-// native fixture of the profile, the expected recordings, and the scripts put into the page
-// before its own (a canvas reader, a per-frame probe, a tap on the sound handed to Web Audio,
-// a fake gamepad).
+// native fixture of the profile, the expected recordings, the game opened in a page and waited
+// on by what its canvas shows, and the scripts put into the page before its own (a canvas
+// reader, a per-frame probe, a tap on the sound handed to Web Audio, a fake gamepad).
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import http from 'node:http';
 import { extname, join, normalize, resolve } from 'node:path';
+import { after, before } from 'node:test';
+
+import { launch, sleep } from '../lib/chromium.mjs';
 
 export function parseArgs(argv) {
     const args = {};
@@ -132,6 +135,99 @@ export function findSound(stream, sound, from = 0, share = 0.99) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The game in a page, as the tests meet it
+// ---------------------------------------------------------------------------------------------
+
+// A browser test file's command line and the profile's fixture; the file skips when the site
+// has not been built.
+export function browserTestArgs() {
+    const args = parseArgs(process.argv.slice(2));
+    skipUnless(args.site && existsSync(join(args.site, 'index.html')),
+        `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
+    return { args, profile: args.profile, fixture: loadFixture(args.fixture) };
+}
+
+// The site served and a browser started before the file's tests and both closed after them:
+// the tests find them as .site and .browser of what this returns.
+export function siteInBrowser(siteDir) {
+    const env = { site: null, browser: null };
+    before(async () => {
+        env.site = await serveSite(siteDir);
+        env.browser = await launch();
+    });
+    after(async () => {
+        await env.browser?.close();
+        await env.site?.close();
+    });
+    return env;
+}
+
+// Waits on a busy machine: every one is for something the page shows.
+export const LOAD_TIMEOUT = 60000;
+export const STATE_TIMEOUT = 60000;
+
+// Opens url (the players' page) with the canvas reader, the frame probe, the sound tap and
+// `extra` scripts in place, and waits until the program runs.
+export async function openGamePage(browser, url, fixture, { width, height, extra = [] }) {
+    const page = await browser.open(url, {
+        width, height,
+        scripts: [scripts.checks(fixture), scripts.probe(fixture), scripts.audioTap(), ...extra],
+    });
+    await page.waitFor('window.mizl && window.mizl.state === "running" && window.mizl.frames > 0', LOAD_TIMEOUT);
+    return page;
+}
+
+export const check = (page, name) => page.evaluate(`mizlCheck.is(${JSON.stringify(name)})`);
+
+// The cannon's x once it stands on its row (a bomb may have it exploding for a moment).
+export const cannonX = (page) => page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 ? x + 1 : 0; })()`, STATE_TIMEOUT)
+    .then((x) => x - 1);
+
+export async function waitForScreen(page, name, timeout = STATE_TIMEOUT) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+        if (await check(page, name)) return;
+        if (Date.now() > deadline) {
+            throw new Error(`never saw ${name} on the canvas`);
+        }
+        await sleep(30);
+    }
+}
+
+// Resolves once the page has shown n more frames.
+export async function framesPass(page, n) {
+    const frames = await page.evaluate('mizl.frames');
+    await page.waitFor(`mizl.frames >= ${frames + n}`, STATE_TIMEOUT);
+}
+
+// The cannon moves by at least `by` pixels (to the left when negative) once `press` is set on
+// the fake pad (pageGamepad); `release` is set afterwards, and the game has read it a few
+// frames on.
+export async function padMoves(page, what, press, release, by) {
+    const x = await cannonX(page);
+    await page.evaluate(`mizlPad.set(${JSON.stringify(press)})`);
+    const moved = by > 0 ? `>= ${x + by}` : `<= ${x + by}`;
+    await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x ${moved}; })()`, STATE_TIMEOUT)
+        .catch(() => { throw new Error(`the cannon did not move with ${what}`); });
+    await page.evaluate(`mizlPad.set(${JSON.stringify(release)})`);
+    await framesPass(page, 3);
+}
+
+// Fires (one press and release) until the player's shot is seen in flight. A bomb may have the
+// cannon exploding when fire goes down, and the press is lost then, as it is for a player.
+export async function fireUntilAShotFlies(page, fire) {
+    const deadline = Date.now() + STATE_TIMEOUT;
+    await page.waitFor(`mizlCheck.is('shot') === null`, STATE_TIMEOUT);
+    while (Date.now() < deadline) {
+        await cannonX(page);
+        await fire();
+        const flies = await page.waitFor(`mizlCheck.is('shot') !== null`, 3000).then(() => true, () => false);
+        if (flies) return;
+    }
+    throw new Error('no shot flew after fire');
+}
+
+// ---------------------------------------------------------------------------------------------
 // Scripts for the page. Each is a function whose source goes into the page as it is; they
 // must not close over anything of this module.
 // ---------------------------------------------------------------------------------------------
@@ -170,8 +266,8 @@ function pageChecks(fx) {
     }
     function text(p, x, y, t) {
         for (let i = 0; i < t.length; ++i) {
-            const g = fx.font[t.charCodeAt(i)];
-            if (!g) return false;
+            // A code without a glyph (the space) is a black cell, as the game draws it.
+            const g = fx.font[t.charCodeAt(i)] || new Array(A.GLYPH_SIZE * A.GLYPH_SIZE).fill(0);
             if (!picture(p, x + A.GLYPH_SIZE * i, y, { w: A.GLYPH_SIZE, h: A.GLYPH_SIZE, pixels: g })) return false;
         }
         return true;
@@ -335,14 +431,16 @@ function pageAudioTap() {
     window.AudioContext.prototype = RealContext.prototype;
 }
 
-// window.mizlPad: one standard gamepad, its buttons and axes set by the test:
-// mizlPad.set({ buttons: { 1: true }, axes: [1, 0] }). It is there from the page's start, or,
-// with hidden, only after mizlPad.connect(), as a browser shows a pad once it has been used.
-function pageGamepad({ hidden = false } = {}) {
+// window.mizlPad: one gamepad, its buttons (by the browser's numbers) and axes set by the test:
+// mizlPad.set({ buttons: { 0: true }, axes: [1, 0] }). Options: mapping ('standard', the
+// browser's standard layout with its 17 buttons, or '' for a pad of no known layout, with 12),
+// slot (its place in navigator.getGamepads(), the slots before it empty) and hidden (listed only
+// after mizlPad.connect(), as a browser shows a pad once it has been used).
+function pageGamepad({ hidden = false, mapping = 'standard', slot = 0 } = {}) {
     const pad = {
-        id: 'mizl test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+        id: 'mizl test pad', index: slot, connected: true, mapping, timestamp: 1,
         axes: [0, 0, 0, 0],
-        buttons: Array.from({ length: 12 }, () => ({ pressed: false, touched: false, value: 0 })),
+        buttons: Array.from({ length: mapping === 'standard' ? 17 : 12 }, () => ({ pressed: false, touched: false, value: 0 })),
     };
     window.mizlPad = {
         set({ buttons = {}, axes = null }) {
@@ -359,7 +457,7 @@ function pageGamepad({ hidden = false } = {}) {
             window.dispatchEvent(event);
         },
     };
-    navigator.getGamepads = () => (hidden ? [] : [pad]);
+    navigator.getGamepads = () => [0, 1, 2, 3].map((i) => (i === slot && !hidden ? pad : null));
 }
 
 const source = (fn, ...args) => `(${fn.toString()})(${args.map((a) => JSON.stringify(a)).join(', ')});`;

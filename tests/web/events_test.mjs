@@ -1,0 +1,166 @@
+// The page's side of the web's input calls (web_platform/events.js) in Node, with a fake window,
+// document and pads: the key table that SDL_GetKeyState gives the game, and the pads as the
+// game's two joysticks.
+//
+//   node tests/web/events_test.mjs --source web_platform/events.js
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { describe, test } from 'node:test';
+import vm from 'node:vm';
+
+import { parseArgs } from './lib.mjs';
+
+const source = readFileSync(parseArgs(process.argv.slice(2)).source, 'utf8');
+
+// A fresh copy of events.js as the program's script loads it: window and document are event
+// targets, and each key event carries the code SDL's lookup would give it.
+function load() {
+    const window = new EventTarget();
+    const document = new EventTarget();
+    document.hidden = false;
+    const page = {
+        window, document,
+        SDL: { lookupKeyCodeForEvent: (event) => event.code, events: [] },
+        navigator: { getGamepads: () => [] },
+        Module: {},
+    };
+    vm.runInNewContext(source + '\nthis.mizl = { mizlKeys, mizlWriteKeyTable, mizlPads, mizlOpenJoystick, mizlQueryPads };', page);
+    const key = (type, code) => {
+        const event = new Event(type);
+        event.code = code;
+        window.dispatchEvent(event);
+    };
+    // SDL's key table of `size` codes, read as the game reads it, as the codes that are down.
+    const table = (size = 1536) => {
+        const bytes = new Uint8Array(size + 8).fill(7);
+        page.mizl.mizlWriteKeyTable(page.mizl.mizlKeys, bytes, 4, size);
+        assert.deepEqual([...bytes.subarray(0, 4), ...bytes.subarray(size + 4)], Array(8).fill(7), 'bytes outside the table');
+        const down = [];
+        bytes.subarray(4, size + 4).forEach((v, code) => { if (v) down.push(code); });
+        return down;
+    };
+    return { ...page.mizl, page, window, document, key, table };
+}
+
+describe('the key table', () => {
+    test('holds a key from its keydown to its keyup, each key on its own', () => {
+        const t = load();
+        assert.deepEqual(t.table(), []);
+        t.key('keydown', 1103);  // Right
+        t.key('keydown', 122);   // Z
+        t.key('keydown', 1103);  // a repeat
+        assert.deepEqual(t.table(), [122, 1103]);
+        t.key('keyup', 1103);
+        assert.deepEqual(t.table(), [122]);
+        t.key('keyup', 122);
+        assert.deepEqual(t.table(), []);
+    });
+
+    test('lets every key go when the window loses the focus or the page is hidden', () => {
+        const leave = [
+            ['the window losing the focus', (t) => t.window.dispatchEvent(new Event('blur'))],
+            ['the page hidden', (t) => {
+                t.document.hidden = true;
+                t.document.dispatchEvent(new Event('visibilitychange'));
+            }],
+        ];
+        for (const [what, away] of leave) {
+            const t = load();
+            t.key('keydown', 1103);
+            t.key('keydown', 32);
+            away(t);
+            assert.deepEqual(t.table(), [], what);
+            t.key('keydown', 1104);  // back, a key pressed afresh counts again
+            assert.deepEqual(t.table(), [1104], what);
+        }
+        const t = load();
+        t.key('keydown', 1103);
+        t.document.dispatchEvent(new Event('visibilitychange'));  // shown again
+        assert.deepEqual(t.table(), [1103], 'the page shown keeps the keys');
+    });
+
+    test('holds only the codes the table has room for, and writes every released key as up', () => {
+        const t = load();
+        t.key('keydown', 1106);
+        t.key('keydown', 99999);
+        t.key('keydown', 40);
+        assert.deepEqual(t.table(), [40, 1106]);
+        assert.deepEqual(t.table(100), [40], 'a table of 100 codes');
+        const bytes = new Uint8Array(1536).fill(1);
+        t.key('keyup', 40);
+        t.mizlWriteKeyTable(t.mizlKeys, bytes, 0, 1536);
+        assert.deepEqual([...bytes.keys()].filter((c) => bytes[c]), [1106], 'stale bytes cleared');
+    });
+});
+
+// A pad as navigator.getGamepads() lists it: `down` its pressed buttons, by the browser's numbers.
+function pad({ mapping = 'standard', buttons = 17, down = [], axes = [0, 0, 0, 0], connected = true } = {}) {
+    return {
+        mapping, connected, axes,
+        buttons: Array.from({ length: buttons }, (_, i) => ({ pressed: down.includes(i), value: down.includes(i) ? 1 : 0 })),
+    };
+}
+
+// The joystick events that a poll finds after `list` follows the joysticks' last state.
+function query(t, list) {
+    const queue = [];
+    t.mizlQueryPads(t.mizlPads, list, queue);
+    return queue.map((e) => ({ ...e }));
+}
+
+const press = (index, button) => ({ type: 'joystick_button_down', index, button });
+const release = (index, button) => ({ type: 'joystick_button_up', index, button });
+const axis = (index, a, value) => ({ type: 'joystick_axis_motion', index, axis: a, value });
+
+describe('the pads as the game\'s joysticks', () => {
+    test('a pad of the standard layout has the game\'s buttons; any other keeps the browser\'s', () => {
+        // [layout, browser button, the game's button or null]
+        const cases = [
+            ['standard', 0, 1], ['standard', 1, 2], ['standard', 2, 0], ['standard', 3, 3],
+            ['standard', 4, 4], ['standard', 5, 5], ['standard', 12, 8], ['standard', 13, 6],
+            ['standard', 14, 7], ['standard', 15, 9],
+            ['standard', 6, null], ['standard', 7, null], ['standard', 9, null], ['standard', 16, null],
+            ['', 1, 1], ['', 7, 7], ['', 9, 9], ['', 0, 0], ['', 11, 11],
+        ];
+        for (const [mapping, browser, game] of cases) {
+            const t = load();
+            t.mizlOpenJoystick(t.mizlPads, [], 0);
+            const wanted = game === null ? [] : [press(0, game)];
+            assert.deepEqual(query(t, [pad({ mapping, down: [browser] })]), wanted, `${mapping || 'other'} pad, button ${browser}`);
+        }
+    });
+
+    test('the pads present are joysticks 0 and 1 in the browser\'s order, whatever their slots', () => {
+        const cases = [
+            ['a lone pad in slot 1', [null, pad({ down: [0] })], [press(0, 1)]],
+            ['pads in slots 0 and 2', [pad({ down: [0] }), null, pad({ down: [1] })], [press(0, 1), press(1, 2)]],
+            ['a pad that is no longer connected', [pad({ down: [0], connected: false }), pad({ down: [3] })], [press(0, 3)]],
+            ['a third pad', [pad(), pad(), pad({ down: [0] })], []],
+        ];
+        for (const [what, list, events] of cases) {
+            const t = load();
+            t.mizlOpenJoystick(t.mizlPads, [], 0);
+            t.mizlOpenJoystick(t.mizlPads, [], 1);
+            assert.deepEqual(query(t, list), events, what);
+        }
+    });
+
+    test('a joystick\'s events are its pad\'s changes since it opened, a pad that comes or goes included', () => {
+        const t = load();
+        // Open with a pad whose stick rests off centre: no event until it moves.
+        t.mizlOpenJoystick(t.mizlPads, [pad({ axes: [0.9, 0, 0, 0] })], 0);
+        t.mizlOpenJoystick(t.mizlPads, [pad({ axes: [0.9, 0, 0, 0] })], 1);
+        assert.deepEqual(query(t, [pad({ axes: [0.9, 0, 0, 0] })]), [], 'nothing moved');
+        assert.deepEqual(query(t, [pad({ axes: [-1, 0.25, 0, 0], down: [15] })]),
+            [press(0, 9), axis(0, 0, -1), axis(0, 1, 0.25)]);
+        assert.deepEqual(query(t, [pad({ axes: [-1, 0.25, 0, 0], down: [15] })]), [], 'no change, no event');
+        assert.deepEqual(query(t, [pad({ axes: [-1, 0.25, 0, 0] })]), [release(0, 9)]);
+        // A pad the browser shows late, its first press counted; then the first one unplugged.
+        const late = pad({ mapping: '', buttons: 12, down: [1], axes: [0, -1] });
+        assert.deepEqual(query(t, [pad({ axes: [-1, 0.25, 0, 0] }), late]), [press(1, 1), axis(1, 1, -1)]);
+        assert.deepEqual(query(t, [null, late]), [press(0, 1), axis(0, 0, 0), axis(0, 1, -1), release(1, 1), axis(1, 1, 0)],
+            'the late pad is joystick 0 now, and joystick 1 shows no pad');
+        assert.equal(t.mizlPads.joysticks[0].layout, 'other');
+        assert.equal(t.mizlPads.joysticks[1].layout, 'none');
+    });
+});

@@ -1,0 +1,189 @@
+// The web edition on a touch screen, in headless Chromium emulating a phone (390 x 844 and
+// 844 x 390 CSS pixels, 3 device pixels each): the Left, Right and Fire buttons are there,
+// large, inside the viewport and off the canvas where there is room; a tap on Fire starts a
+// game and lets the sound start, Right held walks the cannon, several fingers move and fire at
+// once, a finger slides from one button to the other; a screen that reports a fine pointer
+// shows the buttons from its first touch.
+//
+//   node tests/web/touch_tests.mjs --profile hd --site build-web/site
+//        --fixture build-test/tests/web/web_fixture_hd
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+
+import { loadFixture, parseArgs, scripts, siteInBrowser, skipUnless } from './lib.mjs';
+
+const args = parseArgs(process.argv.slice(2));
+const profile = args.profile;
+skipUnless(args.site && existsSync(join(args.site, 'index.html')),
+    `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
+const fixture = loadFixture(args.fixture);
+
+// Waits on a busy machine: every one is for something the page shows.
+const TIMEOUT = 60000;
+const PHONES = [
+    { name: 'portrait', width: 390, height: 844, ratio: 3 },
+    { name: 'landscape', width: 844, height: 390, ratio: 3 },
+];
+
+const env = siteInBrowser(args.site);
+
+// window.mizlKeyLog: every key event that reached the document, as "keydown ArrowLeft 37".
+function pageKeyLog() {
+    window.mizlKeyLog = [];
+    for (const type of ['keydown', 'keyup']) {
+        document.addEventListener(type, (e) => window.mizlKeyLog.push(`${type} ${e.key} ${e.keyCode}`));
+    }
+}
+
+async function openPhone(phone, extra = []) {
+    const page = await env.browser.open('', {
+        scripts: [scripts.checks(fixture), scripts.audioTap(), `(${pageKeyLog})();`, ...extra],
+    });
+    await page.emulateTouchScreen(phone.width, phone.height, phone.ratio);
+    await page.goto(`${env.site.url}?profile=${profile}`);
+    await page.waitFor('window.mizl && mizl.state === "running" && mizl.frames > 0', TIMEOUT);
+    return page;
+}
+
+// The boxes of the buttons labelled Left, Right and Fire (by their text or aria-label), of
+// the canvas, the panel and the turn line, as the page lays them out.
+const layout = (page) => page.evaluate(`(() => {
+    const box = (e) => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+    const shown = (e) => e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    const buttons = {};
+    for (const b of document.querySelectorAll('button')) {
+        const name = (b.getAttribute('aria-label') || b.textContent).trim();
+        if (['Left', 'Right', 'Fire'].includes(name) && shown(b)) {
+            buttons[name] = { ...box(b), touchAction: getComputedStyle(b).touchAction };
+        }
+    }
+    const turn = [...document.querySelectorAll('p')].find((p) => /turn the device/i.test(p.textContent));
+    return { buttons, screen: box(document.getElementById('screen')), panel: box(document.getElementById('panel')),
+             turn: shown(turn) ? box(turn) : null, pageTouchAction: getComputedStyle(document.body).touchAction };
+})()`);
+
+const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+const centre = (b) => ({ x: (b.left + b.right) / 2, y: (b.top + b.bottom) / 2 });
+
+// The cannon's x once it stands on its row (a bomb may have it exploding for a moment).
+const cannonX = (page) => page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 ? x + 1 : 0; })()`, TIMEOUT)
+    .then((x) => x - 1);
+
+// Waits until the program has shown `n` more frames.
+async function frames(page, n) {
+    const now = await page.evaluate('mizl.frames');
+    await page.waitFor(`mizl.frames >= ${now + n}`, TIMEOUT);
+}
+
+const lastKey = (page, key) => page.evaluate(`mizlKeyLog.filter((k) => k.split(' ')[1] === ${JSON.stringify(key)}).pop()`);
+
+describe(`touch controls of mizlgroth_${profile}`, () => {
+    for (const phone of PHONES) {
+        test(`${phone.name} ${phone.width} x ${phone.height} at ${phone.ratio}: three large buttons inside the viewport, off the canvas where there is room`, async () => {
+            const page = await openPhone(phone);
+            const l = await layout(page);
+            assert.deepEqual(Object.keys(l.buttons).sort(), ['Fire', 'Left', 'Right'], 'buttons labelled Left, Right and Fire');
+            const boxes = Object.entries(l.buttons);
+            for (const [name, b] of boxes) {
+                assert.ok(b.right - b.left >= 48 && b.bottom - b.top >= 48, `${name} is ${b.right - b.left} x ${b.bottom - b.top}`);
+                assert.ok(b.left >= 0 && b.top >= 0 && b.right <= phone.width && b.bottom <= phone.height, `${name} leaves the viewport`);
+                assert.equal(b.touchAction, 'none', `${name} lets the browser scroll or zoom`);
+                for (const [other, o] of boxes) if (other !== name) assert.ok(!meet(b, o), `${name} covers ${other}`);
+            }
+            assert.equal(l.pageTouchAction, 'none', 'a finger on the page scrolls or zooms it');
+            const { Left, Right, Fire } = l.buttons;
+            // Side by side, or Left above Right where only that keeps them off the canvas.
+            assert.ok((Left.right <= Right.left || Left.bottom <= Right.top) && Left.right < Fire.left && Right.right < Fire.left,
+                'Left and Right at the left, Fire at the right');
+            const room = phone.height - l.screen.bottom;
+            if (room >= Fire.bottom - Fire.top) {
+                for (const [name, b] of boxes) assert.ok(!meet(b, l.screen), `${name} covers the canvas`);
+            } else {
+                // No room: over the canvas's bottom corners, clear of its middle.
+                const third = (l.screen.right - l.screen.left) / 3;
+                assert.ok(Left.top > (l.screen.top + l.screen.bottom) / 2, 'the buttons stand over the canvas\'s bottom half');
+                assert.ok(Right.right <= l.screen.left + third && Fire.left >= l.screen.right - third, 'the buttons stay in the corners');
+            }
+            // The turn line, only where landscape shows the game larger.
+            if (phone.height > phone.width) {
+                assert.ok(l.turn, 'no "turn the device" line in portrait');
+                assert.ok(l.turn.top >= 0 && !meet(l.turn, l.screen), 'the turn line covers the canvas');
+            } else {
+                assert.equal(l.turn, null, 'a "turn the device" line in landscape');
+            }
+            // A long press opens no menu.
+            assert.equal(await page.evaluate(`!document.getElementById('screen').dispatchEvent(
+                new MouseEvent('contextmenu', { bubbles: true, cancelable: true }))`), true, 'the context menu is let through');
+            assert.deepEqual(page.consoleErrors, []);
+            await page.close();
+        });
+
+        test(`${phone.name}: a tap on Fire starts a game and the sound, Right held walks the cannon, move and fire at once`, async () => {
+            const page = await openPhone(phone);
+            const { buttons } = await layout(page);
+            const left = { ...centre(buttons.Left), id: 1 };
+            const right = { ...centre(buttons.Right), id: 2 };
+            const fire = { ...centre(buttons.Fire), id: 3 };
+
+            // The title takes fire once its prompt is up; the tap lasts a few frames.
+            await page.waitFor(`mizlCheck.is('prompt')`, TIMEOUT);
+            await page.touch('touchStart', [fire]);
+            await frames(page, 3);
+            await page.touch('touchEnd', []);
+            await page.waitFor(`mizlCheck.is('playfield')`, TIMEOUT);
+            assert.deepEqual(await page.evaluate('mizlKeyLog'), ['keydown z 90', 'keyup z 90']);
+            assert.deepEqual(await page.evaluate('mizlSound.contextStates()'), ['running'], 'the tap let the sound start');
+
+            const x0 = await cannonX(page);
+            await page.touch('touchStart', [right]);
+            await page.waitFor(`mizlCheck.is('cannon') >= ${x0 + 30}`, TIMEOUT);
+            await page.touch('touchEnd', []);
+            assert.equal(await lastKey(page, 'ArrowRight'), 'keyup ArrowRight 39', 'Right still held after the finger lifted');
+
+            // Left held, then Fire with a second finger: the shot flies while the cannon walks.
+            const x1 = await cannonX(page);
+            await page.touch('touchStart', [left]);
+            await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x <= ${x1 - 10}; })()`, TIMEOUT);
+            await page.waitFor(`mizlCheck.is('shot') === null`, TIMEOUT);
+            let flies = false;
+            for (let tries = 0; !flies && tries < 10; ++tries) {
+                // A bomb may have the cannon exploding when fire goes down; lift Fire and try again.
+                await page.touch('touchStart', [left, fire]);
+                flies = await page.waitFor(`mizlCheck.is('shot') !== null`, 3000).then(() => true, () => false);
+                await page.touch('touchMove', [left]);
+            }
+            assert.ok(flies, 'no shot flew while Left was held');
+            assert.equal(await lastKey(page, 'ArrowLeft'), 'keydown ArrowLeft 37', 'Fire let go of Left');
+            const x2 = await cannonX(page);
+            await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x <= ${x2 - 10}; })()`, TIMEOUT);
+
+            // The Left finger slides onto Right, which walks the cannon back.
+            const x3 = await cannonX(page);
+            await page.touch('touchMove', [{ ...right, id: left.id }]);
+            await page.waitFor(`mizlCheck.is('cannon') >= ${x3 + 20}`, TIMEOUT);
+            assert.equal(await lastKey(page, 'ArrowLeft'), 'keyup ArrowLeft 37');
+            await page.touch('touchEnd', []);
+            assert.deepEqual(await Promise.all(['ArrowLeft', 'ArrowRight', 'z'].map((k) => lastKey(page, k))),
+                ['keyup ArrowLeft 37', 'keyup ArrowRight 39', 'keyup z 90'], 'a key still held after every finger lifted');
+            assert.deepEqual(page.consoleErrors, []);
+            await page.close();
+        });
+    }
+
+    test('a touch screen that reports a fine pointer (a laptop\'s) shows the buttons from its first touch', async () => {
+        const finePointer = `window.matchMedia = ((real) => (query) =>
+            /pointer:\\s*coarse/.test(query) ? { matches: false, media: query, addEventListener() {}, addListener() {} } : real(query)
+        )(window.matchMedia.bind(window));`;
+        const page = await openPhone({ width: 1280, height: 800, ratio: 1 }, [finePointer]);
+        assert.deepEqual((await layout(page)).buttons, {}, 'buttons before any touch');
+        const screen = (await layout(page)).screen;
+        await page.touch('touchStart', [{ ...centre(screen), id: 1 }]);
+        await page.touch('touchEnd', []);
+        await page.waitFor(`document.querySelectorAll('#touch button').length === 3 &&
+            [...document.querySelectorAll('#touch button')].every((b) => b.getClientRects().length > 0)`, TIMEOUT);
+        assert.deepEqual(page.consoleErrors, []);
+        await page.close();
+    });
+});

@@ -1,0 +1,138 @@
+// The page's side of events.cpp, put ahead of the program's own script (--pre-js):
+//
+//   keys   which keys are down, kept from the page's own keydown and keyup from the moment the
+//          program's script loads, by the codes the web's key events carry. Emscripten's SDL
+//          keeps its key table only as the game takes each event from its queue, lets go on a
+//          lost focus only of keys the game has already taken, and drops the newest events
+//          beyond 10,000; this table is what SDL_GetKeyState gives the game instead.
+//   pads   the gamepads as the game numbers its joysticks: the first pad present in the
+//          browser's list is joystick 0 and the second joystick 1, whatever their slots; a pad
+//          of the browser's standard layout is given the game's button numbers. Before every
+//          poll the changes since the last one become joystick events in SDL's queue.
+//
+// Plain functions over the objects they are given, so that Node runs them with fake windows
+// and pads (tests/web/events_test.mjs).
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------------------------
+
+var mizlKeys = { down: new Set() };
+
+// Follows the page's key events on the window, before anything else on the page sees them, so
+// the table holds every key SDL's queue can: a key goes down with its keydown and up with its
+// keyup. When the window loses the focus or the page is hidden the releases go elsewhere, so
+// then every key is let go. codeOf(event) gives the code the event carries into SDL's queue.
+function mizlFollowKeys(keys, win, doc, codeOf) {
+    win.addEventListener('keydown', function (event) { keys.down.add(codeOf(event)); }, true);
+    win.addEventListener('keyup', function (event) { keys.down.delete(codeOf(event)); }, true);
+    win.addEventListener('blur', function () { keys.down.clear(); });
+    doc.addEventListener('visibilitychange', function () {
+        if (doc.hidden) keys.down.clear();
+    });
+}
+
+// SDL's key table as a byte per code, 1 for a key that is down: codes from 0 to size - 1.
+function mizlWriteKeyTable(keys, bytes, at, size) {
+    bytes.fill(0, at, at + size);
+    keys.down.forEach(function (code) {
+        if (code >= 0 && code < size) bytes[at + code] = 1;
+    });
+}
+
+if (typeof window !== 'undefined') {
+    mizlFollowKeys(mizlKeys, window, document, function (event) {
+        return SDL.lookupKeyCodeForEvent(event);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pads
+// ---------------------------------------------------------------------------------------------
+
+// The game's joystick buttons on a pad of the standard layout: 0 X, 1 A (fire), 2 B, 3 Y,
+// 4 and 5 the shoulders, 6 to 9 the D-pad's down, left, up and right. Entry n is the standard
+// button that becomes the game's button n; the standard pad's other buttons play no part.
+var MIZL_STANDARD_TO_GAME = [2, 0, 1, 3, 4, 5, 13, 14, 12, 15];
+
+// What a joystick shows with no pad behind it: nothing pressed, the sticks in the middle.
+var MIZL_NO_PAD = { layout: 'none', buttons: [], axes: [] };
+
+var mizlPads = { joysticks: [MIZL_NO_PAD, MIZL_NO_PAD], layoutShown: '' };
+
+function mizlPressed(button) {
+    return typeof button === 'object' ? !!(button && button.pressed) : button > 0;
+}
+
+// A pad as the game's joystick sees it: its layout ('standard' or 'other'), a 0/1 per button
+// in the game's numbers, and its axes as the browser gives them.
+function mizlJoystickView(pad) {
+    if (!pad) return MIZL_NO_PAD;
+    var standard = pad.mapping === 'standard';
+    var buttons = [];
+    if (standard) {
+        for (var n = 0; n < MIZL_STANDARD_TO_GAME.length; ++n) {
+            buttons.push(mizlPressed(pad.buttons[MIZL_STANDARD_TO_GAME[n]]) ? 1 : 0);
+        }
+    } else {
+        for (var b = 0; b < pad.buttons.length; ++b) buttons.push(mizlPressed(pad.buttons[b]) ? 1 : 0);
+    }
+    return { layout: standard ? 'standard' : 'other', buttons: buttons, axes: Array.prototype.slice.call(pad.axes) };
+}
+
+// The pad that is joystick `index`: the browser's list with its empty slots left out.
+function mizlPadOf(list, index) {
+    var seen = 0;
+    for (var slot = 0; slot < (list ? list.length : 0); ++slot) {
+        var pad = list[slot];
+        if (!pad || pad.connected === false) continue;
+        if (seen === index) return pad;
+        seen += 1;
+    }
+    return null;
+}
+
+// A joystick opened: from now on its events are the changes from what its pad shows now, as
+// SDL's joystick reports changes from where it stood when opened.
+function mizlOpenJoystick(pads, list, index) {
+    pads.joysticks[index] = mizlJoystickView(mizlPadOf(list, index));
+}
+
+// Every change of the joysticks' buttons and axes since the last call, pushed onto `queue` as
+// the joystick events of Emscripten's SDL (which = the game's joystick index). A pad that comes
+// or goes changes from or to MIZL_NO_PAD.
+function mizlQueryPads(pads, list, queue) {
+    for (var j = 0; j < pads.joysticks.length; ++j) {
+        var was = pads.joysticks[j], now = mizlJoystickView(mizlPadOf(list, j));
+        var buttons = Math.max(was.buttons.length, now.buttons.length);
+        for (var b = 0; b < buttons; ++b) {
+            var down = now.buttons[b] || 0;
+            if (down !== (was.buttons[b] || 0)) {
+                queue.push({ type: down ? 'joystick_button_down' : 'joystick_button_up', index: j, button: b });
+            }
+        }
+        var axes = Math.max(was.axes.length, now.axes.length);
+        for (var a = 0; a < axes; ++a) {
+            var value = now.axes[a] || 0;
+            if (value !== (was.axes[a] || 0)) {
+                queue.push({ type: 'joystick_axis_motion', index: j, axis: a, value: value });
+            }
+        }
+        pads.joysticks[j] = now;
+    }
+}
+
+function mizlBrowserPads() {
+    return navigator.getGamepads ? navigator.getGamepads() : [];
+}
+
+// Before each poll: the pads' changes into SDL's queue, and the page told the layout of the pad
+// that plays (joystick 0) when it changes, so that its controls can name that pad's buttons.
+function mizlPollPads() {
+    mizlQueryPads(mizlPads, mizlBrowserPads(), SDL.events);
+    var layout = mizlPads.joysticks[0].layout;
+    if (layout !== mizlPads.layoutShown) {
+        mizlPads.layoutShown = layout;
+        if (typeof Module.onPadLayout === 'function') Module.onPadLayout(layout);
+    }
+}
