@@ -122,8 +122,6 @@ web)
     build_web
     port=${MIZL_WEB_PORT:-8000}
     echo "Play at http://127.0.0.1:$port/ (Ctrl-C stops the server)"
-    # Python's own table gives .wasm its type (application/wasm), which the browser needs to
-    # compile the program while it loads.
     exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build-web/site" "$port"
     ;;
 *)

@@ -5,39 +5,24 @@
 //   node tests/web/page_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd
 import assert from 'node:assert/strict';
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, truncateSync, statSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync, statSync, truncateSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { after, describe, test } from 'node:test';
 
-import { launch, sleep } from '../lib/chromium.mjs';
-import { loadFixture, parseArgs, scripts, serveSite, skipUnless } from './lib.mjs';
+import { STATE_TIMEOUT, browserTestArgs, openGamePage, serveSite, siteInBrowser } from './lib.mjs';
 
-const args = parseArgs(process.argv.slice(2));
-const profile = args.profile;
-skipUnless(args.site && existsSync(join(args.site, 'index.html')),
-    `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
-const fixture = loadFixture(args.fixture);
+const { args, profile, fixture } = browserTestArgs();
 const W = fixture.at.SCREEN_W, H = fixture.at.SCREEN_H;
 const program = `mizlgroth_${profile}.js`;
+const env = siteInBrowser(args.site);
 
-// Waits on a busy machine: every one is for something the page shows.
-const TIMEOUT = 60000;
 // A program that cannot load says so within this long of the page's load.
 const FAILURE_SAID_WITHIN = 5000;
 
-let browser, site;
 const copies = [];
-
-before(async () => {
-    site = await serveSite(args.site);
-    browser = await launch();
-});
-
-after(async () => {
-    await browser?.close();
-    await site?.close();
+after(() => {
     for (const dir of copies) rmSync(dir, { recursive: true, force: true });
 });
 
@@ -52,13 +37,8 @@ function siteCopy(change) {
 
 const running = 'window.mizl && window.mizl.state === "running" && window.mizl.frames > 0';
 
-async function openGame(url = `${site.url}?profile=${profile}`, extra = []) {
-    const page = await browser.open(url, {
-        width: W, height: H, scripts: [scripts.checks(fixture), scripts.probe(fixture), scripts.audioTap(), ...extra],
-    });
-    await page.waitFor(running, TIMEOUT);
-    return page;
-}
+const openGame = (url = `${env.site.url}?profile=${profile}`, extra = []) =>
+    openGamePage(env.browser, url, fixture, { width: W, height: H, extra });
 
 // What the page shows in its one line, and whether the sound hint is up.
 const pageLine = (page) => page.evaluate(`(() => {
@@ -87,7 +67,7 @@ describe(`the page of mizlgroth_${profile}`, () => {
     test('opened from disk (file://) it plays, as from a server', async () => {
         const url = `${pathToFileURL(resolve(args.site, 'index.html')).href}?profile=${profile}`;
         const page = await openGame(url);
-        await page.waitFor(`mizlCheck.is('logo')`, TIMEOUT);
+        await page.waitFor(`mizlCheck.is('logo')`, STATE_TIMEOUT);
         assert.deepEqual(page.consoleErrors, []);
         await page.close();
     });
@@ -116,9 +96,9 @@ describe(`the page of mizlgroth_${profile}`, () => {
     ];
     for (const failure of failures) {
         test(`${failure.name}: one line says so, and the sound hint goes`, async () => {
-            let served = site;
+            let served = env.site;
             if (failure.site) served = await serveSite(failure.site());
-            const page = await browser.open(null, { width: W, height: H });
+            const page = await env.browser.open(null, { width: W, height: H });
             if (failure.block) {
                 await page.send('Network.enable');
                 await page.send('Network.setBlockedURLs', { urls: failure.block });
@@ -137,31 +117,31 @@ describe(`the page of mizlgroth_${profile}`, () => {
             assert.equal(shown.hint, false, 'the sound hint is still up');
             assert.equal(shown.state, failure.name.includes('own script') ? '' : 'failed');
             await page.close();
-            if (served !== site) await served.close();
+            if (served !== env.site) await served.close();
         });
     }
 
     test('while the program loads a line says so, and it goes once the program runs', async () => {
-        const page = await browser.open(null, { width: W, height: H });
+        const page = await env.browser.open(null, { width: W, height: H });
         await page.send('Fetch.enable', { patterns: [{ urlPattern: `*${program}` }] });
-        const paused = page.waitForEvent('Fetch.requestPaused', () => true, TIMEOUT);
-        await page.goto(`${site.url}?profile=${profile}`, { wait: 'none' });
+        const paused = page.waitForEvent('Fetch.requestPaused', () => true, STATE_TIMEOUT);
+        await page.goto(`${env.site.url}?profile=${profile}`, { wait: 'none' });
         const { requestId } = await paused;
         const shown = await page.waitFor(`(() => {
             const s = document.getElementById('status');
             return s && !s.hidden && s.textContent;
-        })()`, TIMEOUT);
+        })()`, STATE_TIMEOUT);
         assert.match(shown, /loading/i);
         await page.send('Fetch.continueRequest', { requestId });
-        await page.waitFor(running, TIMEOUT);
+        await page.waitFor(running, STATE_TIMEOUT);
         assert.equal((await pageLine(page)).line, '');
         await page.close();
     });
 
     test('with JavaScript off the page says the game needs it, and nothing else', async () => {
-        const page = await browser.open(null, { width: W, height: H });
+        const page = await env.browser.open(null, { width: W, height: H });
         await page.send('Emulation.setScriptExecutionDisabled', { value: true });
-        await page.goto(`${site.url}?profile=${profile}`);
+        await page.goto(`${env.site.url}?profile=${profile}`);
         const seen = await page.evaluate(`(() => {
             const visible = (e) => { const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0; };
             return { text: document.body.innerText, stage: visible(document.getElementById('stage')) };
@@ -174,7 +154,7 @@ describe(`the page of mizlgroth_${profile}`, () => {
     test('frames come at least 16 ms apart and at most 62.5 a second, as the presenter paces them', async () => {
         const page = await openGame();
         const n = 120;
-        await page.waitFor(`mizlProbe.records.length > ${n + 10}`, TIMEOUT);
+        await page.waitFor(`mizlProbe.records.length > ${n + 10}`, STATE_TIMEOUT);
         const t = (await page.evaluate(`mizlProbe.records.slice(-${n + 1}).map((r) => r.t)`));
         const gaps = t.slice(1).map((v, i) => v - t[i]);
         const fps = (n / (t[n] - t[0])) * 1000;
@@ -200,19 +180,19 @@ describe(`the page of mizlgroth_${profile}`, () => {
         const page = await openGame(undefined, [`(${watch.toString()})();`]);
         // A key lets the sound play; on the logo the arrows do nothing else.
         await page.press('ArrowDown');
-        await page.waitFor(`mizlSound.contextStates()[0] === 'running' && mizlSound.tap.blocks.length > 0`, TIMEOUT);
+        await page.waitFor(`mizlSound.contextStates()[0] === 'running' && mizlSound.tap.blocks.length > 0`, STATE_TIMEOUT);
         // Hidden once the title's prompt is up (from its 61st frame).
-        await page.waitFor(`(() => { const r = mizlProbe.records.at(-1); return r && r.title && r.prompt; })()`, TIMEOUT);
+        await page.waitFor(`(() => { const r = mizlProbe.records.at(-1); return r && r.title && r.prompt; })()`, STATE_TIMEOUT);
 
         // Another tab in front for as long as it takes to show 90 animation frames.
-        const other = await browser.open('about:blank', { width: 800, height: 600 });
+        const other = await env.browser.open('about:blank', { width: 800, height: 600 });
         await other.send('Page.bringToFront');
-        await page.waitFor(`document.visibilityState === 'hidden'`, TIMEOUT);
+        await page.waitFor(`document.visibilityState === 'hidden'`, STATE_TIMEOUT);
         await other.evaluate(`new Promise((done) => { let n = 0; const f = () => (++n >= 90 ? done() : requestAnimationFrame(f)); requestAnimationFrame(f); })`);
         await page.send('Page.bringToFront');
         await other.close();
         await page.waitFor(`mizlVisibility.length === 2 && mizlProbe.records.length > 0 && mizlProbe.records.at(-1).t > mizlVisibility[1].t + 1000 &&
-            mizlProbe.records.filter((r) => r.title).length > 130`, TIMEOUT);
+            mizlProbe.records.filter((r) => r.title).length > 130`, STATE_TIMEOUT);
 
         const [hidden, shown] = await page.evaluate('mizlVisibility');
         assert.deepEqual([hidden.state, shown.state], ['hidden', 'visible']);
@@ -260,16 +240,16 @@ describe(`the ended page of mizlgroth_${profile}`, () => {
     let page;
     const endGame = async () => {
         await page.press('Escape');
-        await page.waitFor('mizl.state === "ended"', TIMEOUT);
+        await page.waitFor('mizl.state === "ended"', STATE_TIMEOUT);
     };
     const stageState = () => page.evaluate('mizl.state');
 
     test('shows the last frame dimmed, the line centred over it in large type, and no sound hint', async () => {
         page = await openGame();
-        await page.waitFor(`mizlCheck.is('logo')`, TIMEOUT);
+        await page.waitFor(`mizlCheck.is('logo')`, STATE_TIMEOUT);
         await endGame();
         // The program closes its sound on the way out; the hint must not come back then.
-        await page.waitFor(`mizlSound.contextStates()[0] === 'closed'`, TIMEOUT);
+        await page.waitFor(`mizlSound.contextStates()[0] === 'closed'`, STATE_TIMEOUT);
         const look = await page.evaluate(`(() => {
             const c = document.getElementById('screen'), s = document.getElementById('status');
             const cr = c.getBoundingClientRect(), sr = s.getBoundingClientRect();
@@ -315,8 +295,8 @@ describe(`the ended page of mizlgroth_${profile}`, () => {
     for (const [what, act] of restart) {
         test(`${what} starts it afresh`, async () => {
             await act();
-            await page.waitFor(running, TIMEOUT);
-            await page.waitFor(`mizlCheck.is('logo')`, TIMEOUT);
+            await page.waitFor(running, STATE_TIMEOUT);
+            await page.waitFor(`mizlCheck.is('logo')`, STATE_TIMEOUT);
             assert.equal((await pageLine(page)).line, '');
             await endGame();
         });
