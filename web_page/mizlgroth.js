@@ -132,6 +132,7 @@ function loadProgram(profile) {
     var canvas = document.getElementById('screen');
     canvas.width = PROFILES[profile].width;
     canvas.height = PROFILES[profile].height;
+    var name = 'mizlgroth_' + profile + '.js';
     window.Module = {
         canvas: canvas,
         onProgramRunning: function () {
@@ -155,7 +156,6 @@ function loadProgram(profile) {
             showStatus('The game stopped with an error. Reload the page to play again.');
         }
     };
-    var name = 'mizlgroth_' + profile + '.js';
     var script = document.createElement('script');
     script.src = name;
     // A script that does not load at all is the page's first script's to report (index.html).

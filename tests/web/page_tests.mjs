@@ -5,7 +5,7 @@
 //   node tests/web/page_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync, statSync, truncateSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -73,20 +73,29 @@ describe(`the page of mizlgroth_${profile}`, () => {
     });
 
     // Each way a program fails to arrive, and the line that names it.
+    const programPattern = program.replace('.', '\\.');
     const failures = [
         {
             name: 'the program script blocked (a network error)',
-            block: [`*${program}`], said: new RegExp(`${program.replace('.', '\\.')} could not be loaded`),
+            block: [`*${program}`], said: new RegExp(`${programPattern} could not be loaded`),
         },
         {
             name: 'the program script missing from the site (404)',
             site: () => siteCopy((dir) => rmSync(join(dir, program))),
-            said: new RegExp(`${program.replace('.', '\\.')} could not be loaded`),
+            said: new RegExp(`${programPattern} could not be loaded`),
         },
         {
             name: 'the program script cut short',
             site: () => siteCopy((dir) => truncateSync(join(dir, program), Math.floor(statSync(join(dir, program)).size / 2))),
-            said: new RegExp(`${program.replace('.', '\\.')} is cut short`),
+            said: new RegExp(`${programPattern} is cut short`),
+        },
+        {
+            name: 'the program\'s WebAssembly damaged',
+            site: () => siteCopy((dir) => {
+                const file = join(dir, program);
+                writeFileSync(file, readFileSync(file, 'latin1').replace('AGFzbQ', 'AAAAAA'), 'latin1');
+            }),
+            said: new RegExp(`${programPattern} is damaged`),
         },
         {
             name: 'the page\'s own script missing',
