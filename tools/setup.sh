@@ -43,8 +43,9 @@ install_missing() {
 
 # The web edition: the asset compilers natively first (build-web/host/), then both programs
 # with Emscripten (build-web/wasm/), then the static site (build-web/site/): the page, its
-# script and style, and each program's .js and .wasm. Emscripten builds its system libraries
-# once into its cache, kept in build-web/cache/ so that no system folder needs to be written.
+# script and style, and each program's .js (its WebAssembly inside). Emscripten builds its
+# system libraries once into its cache, kept in build-web/cache/ so that no system folder
+# needs to be written.
 # MIZL_WEB_TESTS=ON also builds the browser tests' own programs (tests/web/) in build-web/wasm/.
 build_web() {
     local web="$root/build-web"
@@ -72,7 +73,7 @@ build_web() {
     cp "$root"/web_page/index.html "$root"/web_page/*.css "$root"/web_page/*.js "$web/wasm/web_page/profiles.js" "$web/site/"
     local profile
     for profile in hd wqhd; do
-        cp "$web/wasm/src/mizlgroth_$profile".{js,wasm} "$web/site/"
+        cp "$web/wasm/src/mizlgroth_$profile.js" "$web/site/"
     done
     echo "Web edition in $web/site/"
 }
@@ -124,8 +125,6 @@ web)
     build_web
     port=${MIZL_WEB_PORT:-8000}
     echo "Play at http://127.0.0.1:$port/ (Ctrl-C stops the server)"
-    # Python's own table gives .wasm its type (application/wasm), which the browser needs to
-    # compile the program while it loads.
     exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build-web/site" "$port"
     ;;
 *)

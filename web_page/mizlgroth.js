@@ -1,32 +1,54 @@
 // The page's script: picks the program (?profile=hd or ?profile=wqhd, or what the desktop's
 // launcher would pick for a screen of the viewport's size in device pixels), scales the one
 // canvas to fit the viewport whole (fit.js), places the controls beside it where there is
-// room, loads the program (mizlgroth_<profile>.js and .wasm, built with Emscripten), keeps the
-// arrows and Space from scrolling, lets the first key or click start the sound, names the
-// controls of the pad that plays, offers full screen, and once the player has quit says so and
-// starts the game afresh on a key or click.
+// room, loads the program (mizlgroth_<profile>.js, built with Emscripten, its WebAssembly
+// inside) and says so while it loads and in one line when it cannot, keeps the arrows and Space
+// from scrolling, lets the first key or click start the sound, names the controls of the pad
+// that plays, offers full screen, and once the player has quit dims the last frame, says so over
+// it and starts the game afresh on fire, Enter or a click on it.
 //
-// window.mizl shows the page's state: state ("loading", "running", "ended"), profile ("hd",
-// "wqhd"), frames (frames the program has shown), scale (device pixels per game pixel: whole, or
-// hundredths below 1) and ratio (the devicePixelRatio the page was laid out for).
+// window.mizl shows the page's state: state ("loading", "running", "ended", "failed"), profile
+// ("hd", "wqhd"), frames (frames the program has shown), scale (device pixels per game pixel:
+// whole, or hundredths below 1) and ratio (the devicePixelRatio the page was laid out for).
+// Each frame shown is also a 'mizlframe' event on the document, right after the frame went
+// onto the canvas, for whoever wants to look at every frame (the browser tests do).
 'use strict';
 
 // Keys the game reads that the browser would otherwise use to scroll the page.
 var GAME_KEYS = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', ' ', 'Spacebar'];
 
+// Keys that start the game afresh once it has ended: the fire keys and Enter. Escape and Q
+// (the keys that ended it), modifiers (Alt of Alt+Tab) and the rest do not.
+var RESTART_KEYS = ['z', 'Z', ' ', 'Spacebar', 'Enter'];
+
 window.mizl = { state: 'loading', profile: '', frames: 0, scale: 1, ratio: 1 };
 
+// The page's one line over the game: loading, failed, ended; '' takes it away. It lies over
+// the canvas, centred, and lets clicks through to it.
 function showStatus(text) {
     var status = document.getElementById('status');
     status.textContent = text;
     status.hidden = text === '';
+    placeStatus();
+}
+
+function placeStatus() {
+    var status = document.getElementById('status');
+    if (status.hidden) return;
+    var canvas = document.getElementById('screen').getBoundingClientRect();
+    var stage = document.getElementById('stage').getBoundingClientRect();
+    status.style.left = (canvas.left - stage.left) + 'px';
+    status.style.top = (canvas.top - stage.top) + 'px';
+    status.style.width = canvas.width + 'px';
+    status.style.height = canvas.height + 'px';
 }
 
 // The sound hint stays up until the browser lets the program's audio play (the program's
 // audio device starts it on the first key or click); once the program has ended there is no
 // sound to wait for.
 function showAudioState(state) {
-    var waiting = state !== 'running' && window.mizl.state !== 'ended';
+    var over = window.mizl.state === 'ended' || window.mizl.state === 'failed';
+    var waiting = state !== 'running' && !over;
     // Hidden but still taking its room: nothing under the pointer moves while it clicks.
     document.getElementById('hint').style.visibility = waiting ? 'visible' : 'hidden';
 }
@@ -51,14 +73,17 @@ function focusGame() {
 function onKeyDown(event) {
     if (GAME_KEYS.indexOf(event.key) >= 0) event.preventDefault();
     if (window.mizl.state === 'ended') {
-        if (!event.repeat) restart();
+        if (!event.repeat && RESTART_KEYS.indexOf(event.key) >= 0) restart();
     } else if (window.mizl.state === 'running') {
         document.getElementById('stage').classList.add('quiet');
     }
 }
 
-function onPointerDown() {
-    if (window.mizl.state === 'ended') restart();
+// A click or tap on the game starts it afresh; one on the page's own buttons does not.
+function onPointerDown(event) {
+    if (window.mizl.state === 'ended' && event.target === document.getElementById('screen')) {
+        restart();
+    }
     focusGame();
 }
 
@@ -83,34 +108,64 @@ function onFullscreenChange() {
     document.getElementById('fullscreen').textContent =
         document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     layOut();
+    placeStatus();
 }
 
 function programEnded() {
     window.mizl.state = 'ended';
     showAudioState('closed');
-    document.getElementById('stage').classList.remove('quiet');
-    showStatus('The game has ended. Press a key or click to play again.');
+    var stage = document.getElementById('stage');
+    stage.classList.remove('quiet');
+    stage.classList.add('ended');
+    showStatus('The game has ended. Press fire or Enter, or click, to play again.');
+}
+
+// The program could not start: one line that names what failed, and no sound to wait for.
+function programFailed(what) {
+    if (window.mizl.state === 'failed') return;
+    window.mizl.state = 'failed';
+    showAudioState('closed');
+    showStatus(what + ' Reload the page to try again.');
 }
 
 function loadProgram(profile) {
     var canvas = document.getElementById('screen');
     canvas.width = PROFILES[profile].width;
     canvas.height = PROFILES[profile].height;
+    var name = 'mizlgroth_' + profile + '.js';
     window.Module = {
         canvas: canvas,
-        onProgramRunning: function () { window.mizl.state = 'running'; },
+        onProgramRunning: function () {
+            window.mizl.state = 'running';
+            showStatus('');
+        },
         onProgramEnded: programEnded,
-        onFramePresented: function () { window.mizl.frames += 1; },
+        onFramePresented: function () {
+            window.mizl.frames += 1;
+            document.dispatchEvent(new Event('mizlframe'));
+        },
         onAudioState: showAudioState,
         onPadLayout: showPadControls,
         onExit: programEnded,
         onAbort: function () {
+            if (window.mizl.state === 'loading') {
+                programFailed(name + ' is damaged: its program would not start.');
+                return;
+            }
             window.mizl.state = 'ended';
             showStatus('The game stopped with an error. Reload the page to play again.');
         }
     };
     var script = document.createElement('script');
-    script.src = 'mizlgroth_' + profile + '.js';
+    script.src = name;
+    // A script that does not load at all is the page's first script's to report (index.html).
+    // Emscripten's script ends by defining Module.run: one cut short does not get there.
+    script.onload = function () {
+        if (typeof window.Module.run !== 'function') {
+            programFailed(name + ' is cut short or damaged.');
+        }
+    };
+    showStatus('Loading the game\u2026');
     document.body.appendChild(script);
 }
 
@@ -122,6 +177,7 @@ function start() {
     document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
     document.addEventListener('fullscreenchange', onFullscreenChange);
     window.addEventListener('resize', layOut);
+    window.addEventListener('resize', placeStatus);
     watchPixelRatio();
     focusGame();
     loadProgram(window.mizl.profile);

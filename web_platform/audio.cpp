@@ -3,6 +3,7 @@
 // Supplies   SDL_OpenAudio, SDL_PauseAudio, SDL_CloseAudio, SDL_LockAudio, SDL_UnlockAudio and
 //            SDL_MixAudio, in place of Emscripten's own (why below).
 // Drops      the audio lock's work: everything runs on the page's one thread.
+// Also does  holds the sound while the page is hidden, as the clock holds the program.
 //
 // Emscripten's own SDL audio cannot play the game's stream: it wants a power-of-two block, it
 // rounds 8000 samples a second up to 22050 and plays the 8000 Hz samples at that rate (2.76
@@ -72,8 +73,15 @@ EM_JS(int, web_audio_open, (int rate, int block), {
     // Until then, and whenever the browser holds the sound back, the stream still runs at the
     // clock's pace and its blocks are dropped, so the first sound heard is the one the game is
     // playing at that moment.
+    // While the page is hidden the program is held (clock.cpp) and so is its sound: nothing is
+    // pulled or scheduled, and once the page is shown the stream goes on from where it was,
+    // with no backlog of the hidden time.
     device.pump = function() {
         if (!device.playing) return;
+        if (Module.mizlClock && Module.mizlClock.held()) {
+            device.unheard = 0;
+            return;
+        }
         var context = device.context;
         if (!context || context.state !== 'running') {
             var now = performance.now();

@@ -8,14 +8,18 @@
 // Keeps      Emscripten's SDL_SetVideoMode (the canvas's size, the surface and its memory).
 // Also does  SDL_UpdateRect of the whole window (0, 0, 0, 0) is the end of a frame on the web:
 //            it puts the pixels on the canvas in one call, counts the frame for the page
-//            (Module.onFramePresented) and yields to the browser (emscripten_sleep(0)), which
-//            then shows the frame and delivers keys, pads and sound before the game goes on.
+//            (Module.onFramePresented) and yields to the browser (web_yield, clock.cpp) unless
+//            the presenter's wait just did, so that the browser shows the frame and delivers
+//            keys, pads and sound between any two frames; while the page is hidden the yield
+//            holds the program until it is shown.
 // Drops      updates and fills of part of the window: the presenter updates and fills only
 //            the whole window.
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdint>
+
+#include "clock.hpp"
 
 // ---------------------------------------------------------------------------------------------
 // The surface and the canvas
@@ -80,12 +84,13 @@ int SDL_FillRect(SDL_Surface* dst, const SDL_Rect* rect, Uint32 colour) {
 
 // SDL's (0, 0, 0, 0) is the whole window: that is a frame shown, counted by the page, and the
 // browser gets its turn to put it on the screen and to deliver keys, pads and sound. The frame
-// pace stays the presenter's own; this yield is on top of its wait, also when the wait was 0.
-// An update of part of the window is ignored.
+// pace stays the presenter's own: the browser has had its turn during the presenter's wait, and
+// when the wait was 0 the yield gives it one (web_yield). An update of part of the window is
+// ignored.
 void SDL_UpdateRect(SDL_Surface* screen, Sint32 x, Sint32 y, Uint32 w, Uint32 h) {
     if (screen == nullptr || screen->pixels == nullptr) return;
     if (x != 0 || y != 0 || w != 0 || h != 0) return;
     shown_surface = screen;
     mizl_web_show_frame();
-    emscripten_sleep(0);
+    web_yield();
 }

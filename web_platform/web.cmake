@@ -6,7 +6,7 @@
 # links the same way as on the desktop.
 #
 # mizl_add_web_program(<target> <profile> [ENTRY <source>] [<extra sources>...])
-#   links <target>.js and <target>.wasm from mizl_game_<profile>, the web entry (ENTRY replaces
+#   links <target>.js, the WebAssembly inside it, from mizl_game_<profile>, the web entry (ENTRY replaces
 #   web_platform/main.cpp), the web platform files (the canvas, Web Audio and the SDL calls
 #   Emscripten's SDL lacks) and every web link flag. Test builds add their seams as extra
 #   sources.
@@ -40,8 +40,12 @@ set(MIZL_WEB_PRE_JS ${PROJECT_SOURCE_DIR}/web_platform/events.js)
 # ASYNCIFY lets the game keep its own main cycle: SDL_Delay, and the yield after each frame,
 # hand control back to the browser and resume where they left off. The memory is fixed at
 # start-up (the 2500 x 1300 window's surface is 13 MB), so views of it never go stale.
+# SINGLE_FILE puts the program's WebAssembly into its script: a page opened from disk
+# (file://) may load a script but may not fetch a .wasm beside it, and one file either loads
+# whole or fails as one.
 set(MIZL_WEB_LINK_FLAGS
   -sASYNCIFY=1
+  -sSINGLE_FILE=1
   -sINITIAL_MEMORY=67108864
   -sALLOW_MEMORY_GROWTH=0
   -sEXIT_RUNTIME=0

@@ -384,6 +384,16 @@ class Page {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The modifiers alone, as a player presses them (Alt of Alt+Tab, Shift, Control).
+// ---------------------------------------------------------------------------------------------
+
+Object.assign(KEYS, {
+    Alt: { key: 'Alt', code: 'AltLeft', keyCode: 18 },
+    Shift: { key: 'Shift', code: 'ShiftLeft', keyCode: 16 },
+    Control: { key: 'Control', code: 'ControlLeft', keyCode: 17 },
+});
+
 export { Browser, Page, sleep };
 
 // ---------------------------------------------------------------------------------------------

@@ -26,8 +26,6 @@ let browser, site;
 before(async () => {
     site = await serveSite(args.site, {
         [`/mizlgroth_${profile}.js`]: webJs,
-        [`/mizlgroth_${profile}.wasm`]: webJs.replace(/\.js$/, '.wasm'),
-        [`/replay_${profile}.wasm`]: webJs.replace(/\.js$/, '.wasm'),
     });
     browser = await launch();
 });

@@ -341,9 +341,9 @@ function pageChecks(fx) {
     };
 }
 
-// window.mizlProbe: one record for every frame the game presents. The game's loop hands
-// control to the browser once a frame (a timer); the probe runs first in every timer callback
-// and, when the page's frame counter has moved, reads a few pixels that tell the screens apart.
+// window.mizlProbe: one record for every frame the game presents. The page tells of each frame
+// right after it went onto the canvas (the 'mizlframe' event); the probe then reads a few
+// pixels that tell the screens apart.
 function pageProbe(fx) {
     const A = fx.at, S = fx.sprites;
     const firstInk = (s) => {
@@ -362,11 +362,10 @@ function pageProbe(fx) {
     };
     const probe = { records: [], on: true };
     window.mizlProbe = probe;
-    let ctx = null, last = -1;
+    let ctx = null;
     function sample() {
         const m = window.mizl;
-        if (!probe.on || !m || m.frames === last) return;
-        last = m.frames;
+        if (!probe.on || !m) return;
         const canvas = document.getElementById('screen');
         if (!canvas) return;
         ctx = ctx || canvas.getContext('2d');
@@ -377,20 +376,14 @@ function pageProbe(fx) {
         }
         probe.records.push(r);
     }
-    const realSetTimeout = window.setTimeout;
-    window.setTimeout = function (fn, ms, ...rest) {
-        if (typeof fn !== 'function') return realSetTimeout.call(window, fn, ms, ...rest);
-        return realSetTimeout.call(window, function (...a) {
-            sample();
-            return fn.apply(this, a);
-        }, ms, ...rest);
-    };
+    document.addEventListener('mizlframe', sample);
 }
 
 // window.mizlSound: every buffer the page starts on Web Audio, turned back into the game's
-// unsigned 8-bit samples, in the order they are scheduled to play, and when each will sound.
+// unsigned 8-bit samples, in the order they are scheduled to play, when each will sound and
+// when it was scheduled.
 function pageAudioTap() {
-    const tap = { blocks: [], rates: new Set(), when: [] };
+    const tap = { blocks: [], rates: new Set(), when: [], scheduledAt: [] };
     window.mizlSound = {
         tap,
         samples: () => {
@@ -424,6 +417,7 @@ function pageAudioTap() {
             tap.rates.add(b.sampleRate);
             // When the block will sound, on the page's clock (performance.now()).
             tap.when.push(performance.now() + ((when || 0) - this.context.currentTime) * 1000);
+            tap.scheduledAt.push(performance.now());
         }
         return realStart.call(this, when, ...rest);
     };
