@@ -122,8 +122,26 @@ function mizlQueryPads(pads, list, queue) {
     }
 }
 
+// The browser's list of pads. Asking for it costs more of a busy main thread than the rest of
+// the game's own script, so until a pad has been seen it is asked for about once a second;
+// a browser lists a pad only once it has been used on the page and then says so at once
+// (gamepadconnected), which makes the list be asked for on every poll from then on.
+var mizlPadWatch = { seen: false, nextLook: 0 };
+
+if (typeof window !== 'undefined') {
+    window.addEventListener('gamepadconnected', function () { mizlPadWatch.seen = true; });
+}
+
 function mizlBrowserPads() {
-    return navigator.getGamepads ? navigator.getGamepads() : [];
+    if (!navigator.getGamepads) return [];
+    if (!mizlPadWatch.seen) {
+        var now = performance.now();
+        if (now < mizlPadWatch.nextLook) return [];
+        mizlPadWatch.nextLook = now + 1000;
+    }
+    var list = navigator.getGamepads();
+    if (mizlPadOf(list, 0)) mizlPadWatch.seen = true;
+    return list;
 }
 
 // Before each poll: the pads' changes into SDL's queue, and the page told the layout of the pad
