@@ -99,8 +99,22 @@ env | grep -E '^(SDL_RENDER_DRIVER|SDL_FRAMEBUFFER_ACCELERATION|SDL12COMPAT_WIND
 EOF_STUB
     chmod +x "$work/bin/mizlgroth_$p"
 done
+# A decimal-comma locale of its own (German), built where the locale sources are installed:
+# the scale the program gets must not follow the player's locale.
+comma_locale=""
+if [[ -e /usr/share/i18n/locales/de_DE ]]; then
+    mkdir -p "$work/locale"
+    localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" > /dev/null 2>&1 ||
+        fail "localedef could not build de_DE.UTF-8"
+    [[ $(LOCPATH=$work/locale LC_ALL=de_DE.UTF-8 awk 'BEGIN { print 0.5 }') == "0,5" ]] ||
+        fail "de_DE.UTF-8 from localedef writes no decimal comma"
+    comma_locale="LOCPATH=$work/locale LANG=de_DE.UTF-8"
+else
+    echo "note: no locale sources (package locales): the decimal-comma cases are left out"
+fi
+
 # display | launcher args | player's settings | what the program must see, ^ between lines
-# (@compat: the stand-in sdl12-compat folder)
+# (@compat: the stand-in sdl12-compat folder; @comma: the player's decimal-comma locale)
 started_cases=(
     "x11     | --scale 1        | | program=mizlgroth_hd"
     "x11     | --scale 2        | | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=nearest^SDL12COMPAT_WINDOW_SCALING=2^SDL_RENDER_DRIVER=opengles2"
@@ -111,11 +125,16 @@ started_cases=(
     "wayland |                  | | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat"
     "wayland | --scale 1.5      | | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=linear^SDL12COMPAT_WINDOW_SCALING=1.5^SDL_RENDER_DRIVER=software"
 )
+[[ -n $comma_locale ]] && started_cases+=(
+    "x11     | --scale 0.75     | @comma | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=linear^SDL12COMPAT_WINDOW_SCALING=0.75^SDL_FRAMEBUFFER_ACCELERATION=0^SDL_RENDER_DRIVER=software"
+    "x11     | --scale 1.5      | @comma | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=linear^SDL12COMPAT_WINDOW_SCALING=1.5^SDL_FRAMEBUFFER_ACCELERATION=0^SDL_RENDER_DRIVER=software"
+    "x11     | --scale 2.0      | @comma | program=mizlgroth_hd^LD_LIBRARY_PATH=@compat^SDL12COMPAT_SCALE_METHOD=nearest^SDL12COMPAT_WINDOW_SCALING=2^SDL_RENDER_DRIVER=opengles2"
+)
 for c in "${started_cases[@]}"; do
     IFS='|' read -r display args settings wanted <<< "$c"
     read -r display <<< "$display"
     read -r -a args <<< "$args"
-    read -r -a settings <<< "$settings"
+    read -r -a settings <<< "${settings//@comma/$comma_locale}"
     read -r wanted <<< "$wanted"
     wanted=${wanted//@compat/$work/compat}
     if [[ $display == wayland ]]; then
@@ -123,7 +142,8 @@ for c in "${started_cases[@]}"; do
     else
         displays=(-u WAYLAND_DISPLAY DISPLAY=:97)
     fi
-    env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION -u LD_LIBRARY_PATH "${displays[@]}" \
+    env -u SDL_RENDER_DRIVER -u SDL_FRAMEBUFFER_ACCELERATION -u LD_LIBRARY_PATH -u LC_ALL \
+        -u LC_NUMERIC "${displays[@]}" \
         MIZL_SDL12_COMPAT="$work/compat" "${settings[@]}" \
         "$work/bin/mizlgroth" "${args[@]}" > "$work/out" 2> "$work/err"
     got=$(tr '\n' '^' < "$work/out")
