@@ -142,6 +142,12 @@ static bool window_to_play_in() {
     return true;
 }
 
+// The drivers that show the game where a player looks: a window (x11, wayland, dga) or the
+// whole console (fbcon, directfb, kmsdrm), in SDL's own order. Each library fails at once on
+// the names it lacks (classic SDL 1.2 has no wayland or kmsdrm, SDL2 no dga or fbcon).
+static constexpr const char* PICTURE_DRIVERS[] = {"x11",   "wayland",  "dga",
+                                                  "fbcon", "directfb", "kmsdrm"};
+
 // SDL is shut down before the line goes out, so that a text driver has given the terminal back.
 static int start_up_failed(const char* line) {
     SDL_Quit();
@@ -150,19 +156,46 @@ static int start_up_failed(const char* line) {
     return 1;
 }
 
+// 0 when SDL started with its video; otherwise SDL is left shut down for another try.
+// sdl12-compat fails the whole start when the sound driver cannot start (SDL_AUDIODRIVER
+// naming a missing one); the game then starts without sound and plays silent. SDL2 keeps count
+// of the subsystems of a failed start as if they ran, and takes a second start for done
+// without starting anything, so they are shut down first and the video is checked.
+static constexpr Uint32 SUBSYSTEMS =
+    SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+
+static int start_sdl() {
+    if (SDL_Init(SUBSYSTEMS) == 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0) return 0;
+    SDL_QuitSubSystem(SUBSYSTEMS);
+    if (SDL_Init(SUBSYSTEMS & ~SDL_INIT_AUDIO) == 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0) return 0;
+    SDL_QuitSubSystem(SUBSYSTEMS);
+    return 1;
+}
+
+// Left to pick a driver itself, SDL goes on from the ones that failed to the text drivers, and
+// those write their escape codes to the terminal, or into a redirected standard output, before
+// the game can refuse them. So where SDL_VIDEODRIVER names none, the picture drivers are named
+// one after the other; where none of them starts, there is no window to be had, as when SDL
+// falls back on a driver without one.
+static int start_sdl_on_a_picture_driver() {
+    for (const char* driver : PICTURE_DRIVERS) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        if (start_sdl() == 0) {
+            unsetenv("SDL_VIDEODRIVER");
+            return 0;
+        }
+        SDL_Quit();
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    return 1;
+}
+
 int video_init() {
     present_enabled = 0;
-    constexpr Uint32 SUBSYSTEMS =
-        SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
-    // sdl12-compat fails the whole start when the sound driver cannot start (SDL_AUDIODRIVER
-    // naming a missing one); the game then starts without sound and plays silent. SDL2 keeps
-    // count of the subsystems of a failed start as if they ran, and takes a second start for
-    // done without starting anything, so they are shut down first and the video is checked.
-    if (SDL_Init(SUBSYSTEMS) != 0) {
-        SDL_QuitSubSystem(SUBSYSTEMS);
-        if (SDL_Init(SUBSYSTEMS & ~SDL_INIT_AUDIO) != 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-            return start_up_failed("SDL initialize error.\n");
-        }
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
+        if (start_sdl() != 0) return start_up_failed("SDL initialize error.\n");
+    } else if (start_sdl_on_a_picture_driver() != 0) {
+        return start_up_failed("SDL video mode error.\n");
     }
     if (!window_to_play_in()) {
         return start_up_failed("SDL video mode error.\n");
