@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -208,4 +212,39 @@ int video_init() {
     SDL_UpdateRect(screen_surface, 0, 0, 0, 0);
     last_present_ticks = SDL_GetTicks();
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A lost display
+// ---------------------------------------------------------------------------------------------
+
+// SDL2's Wayland driver (under sdl12-compat) answers a broken connection with a quit event. The
+// compositor's socket tells whether that was the player: a compositor that is gone leaves no
+// one to take a new connection. Handed a connection of its own (WAYLAND_SOCKET) the game has
+// nothing to try and takes the quit for the player's.
+int display_lost() {
+    char name[32] = "";
+    if (SDL_VideoDriverName(name, sizeof name) == nullptr || !same_name(name, "wayland", 7)) {
+        return 0;
+    }
+    if (std::getenv("WAYLAND_SOCKET") != nullptr) return 0;
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (display == nullptr || display[0] == '\0') display = "wayland-0";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    int length = 0;
+    if (display[0] == '/') {
+        length = std::snprintf(address.sun_path, sizeof address.sun_path, "%s", display);
+    } else {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime == nullptr) return 0;
+        length = std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", runtime, display);
+    }
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof address.sun_path) return 0;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    const bool answered =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answered ? 0 : 1;
 }
