@@ -96,6 +96,7 @@ game_pid=""
 ((status == 0)) || fail "Escape ended the game with status $status, wanted 0"
 
 start_game
+ended && fail "the game ended with its compositor still there"
 kill -9 "$weston_pid"
 wait "$weston_pid" 2> /dev/null
 weston_pid=""
