@@ -25,7 +25,8 @@ web_packages=(emscripten node-acorn nodejs python3)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
                sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
                pipewire-pulse wireplumber dbus-daemon
-               "${deb_packages[@]}" lintian desktop-file-utils man-db chromium firefox-esr)
+               "${deb_packages[@]}" lintian desktop-file-utils man-db chromium firefox-esr
+               locales x11-xserver-utils libgtk-3-bin weston)
 
 install_missing() {
     local missing=() p

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +147,12 @@ static bool window_to_play_in() {
     return true;
 }
 
+// The drivers that show the game where a player looks: a window (x11, wayland, dga) or the
+// whole console (fbcon, directfb, kmsdrm), in SDL's own order. Each library fails at once on
+// the names it lacks (classic SDL 1.2 has no wayland or kmsdrm, SDL2 no dga or fbcon).
+static constexpr const char* PICTURE_DRIVERS[] = {"x11",   "wayland",  "dga",
+                                                  "fbcon", "directfb", "kmsdrm"};
+
 // SDL is shut down before the line goes out, so that a text driver has given the terminal back.
 static int start_up_failed(const char* line) {
     SDL_Quit();
@@ -150,19 +161,46 @@ static int start_up_failed(const char* line) {
     return 1;
 }
 
+// 0 when SDL started with its video; otherwise SDL is left shut down for another try.
+// sdl12-compat fails the whole start when the sound driver cannot start (SDL_AUDIODRIVER
+// naming a missing one); the game then starts without sound and plays silent. SDL2 keeps count
+// of the subsystems of a failed start as if they ran, and takes a second start for done
+// without starting anything, so they are shut down first and the video is checked.
+static constexpr Uint32 SUBSYSTEMS =
+    SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+
+static int start_sdl() {
+    if (SDL_Init(SUBSYSTEMS) == 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0) return 0;
+    SDL_QuitSubSystem(SUBSYSTEMS);
+    if (SDL_Init(SUBSYSTEMS & ~SDL_INIT_AUDIO) == 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0) return 0;
+    SDL_QuitSubSystem(SUBSYSTEMS);
+    return 1;
+}
+
+// Left to pick a driver itself, SDL goes on from the ones that failed to the text drivers, and
+// those write their escape codes to the terminal, or into a redirected standard output, before
+// the game can refuse them. So where SDL_VIDEODRIVER names none, the picture drivers are named
+// one after the other; where none of them starts, there is no window to be had, as when SDL
+// falls back on a driver without one.
+static int start_sdl_on_a_picture_driver() {
+    for (const char* driver : PICTURE_DRIVERS) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        if (start_sdl() == 0) {
+            unsetenv("SDL_VIDEODRIVER");
+            return 0;
+        }
+        SDL_Quit();
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    return 1;
+}
+
 int video_init() {
     present_enabled = 0;
-    constexpr Uint32 SUBSYSTEMS =
-        SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
-    // sdl12-compat fails the whole start when the sound driver cannot start (SDL_AUDIODRIVER
-    // naming a missing one); the game then starts without sound and plays silent. SDL2 keeps
-    // count of the subsystems of a failed start as if they ran, and takes a second start for
-    // done without starting anything, so they are shut down first and the video is checked.
-    if (SDL_Init(SUBSYSTEMS) != 0) {
-        SDL_QuitSubSystem(SUBSYSTEMS);
-        if (SDL_Init(SUBSYSTEMS & ~SDL_INIT_AUDIO) != 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-            return start_up_failed("SDL initialize error.\n");
-        }
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
+        if (start_sdl() != 0) return start_up_failed("SDL initialize error.\n");
+    } else if (start_sdl_on_a_picture_driver() != 0) {
+        return start_up_failed("SDL video mode error.\n");
     }
     if (!window_to_play_in()) {
         return start_up_failed("SDL video mode error.\n");
@@ -175,4 +213,51 @@ int video_init() {
     SDL_UpdateRect(screen_surface, 0, 0, 0, 0);
     last_present_ticks = SDL_GetTicks();
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A lost display
+// ---------------------------------------------------------------------------------------------
+
+// SDL2's Wayland driver (under sdl12-compat) answers a broken connection with a quit event. The
+// compositor's socket tells whether that was the player: a compositor that is gone leaves no
+// one to take a new connection and answer on it. Handed a connection of its own (WAYLAND_SOCKET) the game has
+// nothing to try and takes the quit for the player's.
+int display_lost() {
+    char name[32] = "";
+    if (SDL_VideoDriverName(name, sizeof name) == nullptr || !same_name(name, "wayland", 7)) {
+        return 0;
+    }
+    if (std::getenv("WAYLAND_SOCKET") != nullptr) return 0;
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (display == nullptr || display[0] == '\0') display = "wayland-0";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    int length = 0;
+    if (display[0] == '/') {
+        length = std::snprintf(address.sun_path, sizeof address.sun_path, "%s", display);
+    } else {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime == nullptr) return 0;
+        length = std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", runtime, display);
+    }
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof address.sun_path) return 0;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    bool lost = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0;
+    // A compositor on its way out may still take the connection into its queue, having closed
+    // the game's first: it must also answer a wl_display.sync (object 1, request 0, a new
+    // callback 2). One that goes away resets the connection; one that is slow to answer is
+    // taken for there.
+    if (!lost) {
+        const std::uint32_t sync[3] = {1, (12u << 16) | 0u, 2};
+        lost = send(fd, sync, sizeof sync, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof sync);
+        pollfd reply{fd, POLLIN, 0};
+        if (!lost && poll(&reply, 1, 2000) > 0) {
+            char answer[64];
+            lost = recv(fd, answer, sizeof answer, 0) <= 0;
+        }
+    }
+    close(fd);
+    return lost ? 1 : 0;
 }

@@ -22,6 +22,11 @@ constexpr std::uint32_t grey_pixel(std::uint8_t grey) {
 // unless SDL_VIDEODRIVER names it.
 int video_init();
 
+// 1 when the window's display has gone away under the game, else 0; asked once the cycle has
+// ended. Xlib ends the program itself when the X server goes (status 1); a lost Wayland
+// compositor comes to the game as a quit event instead, and only this tells the two apart.
+int display_lost();
+
 // How long present_frame sleeps when `elapsed` ms have passed since the last frame.
 std::uint32_t frame_wait_ms(std::uint32_t elapsed);
 

@@ -67,10 +67,12 @@ int game_main(int argc, char** argv) {
     while (quit_requested() == 0) {
         state = flow_step(state);
     }
+    // A display that went away is a failure, not the player's quit: 1, as a lost X server gives.
+    const int status = display_lost();
 
     audio_close();
     close_joysticks();
     SDL_FreeSurface(screen_surface);
     screen_surface = nullptr;
-    return 0;
+    return status;
 }

@@ -4,10 +4,12 @@
 # window at that scale, and Escape ending the game with status 0.
 #   screen_test.sh <build dir> <screen WxH> <program> <window WxH> <classic|compat>
 #                  [VAR=value ...] [stderr=TEXT] [root=NAME:FORMAT:VALUE ...] [wm=openbox]
-#                  [-- launcher args]
+#                  [monitors=WxH+X+Y,WxH+X+Y... on=WxH+X+Y] [-- launcher args]
 # VAR=value goes into the launcher's environment; stderr=TEXT must be on its standard error;
 # root=... sets a property on the root window first, as a window manager would (xprop -f);
-# wm=openbox runs that window manager, and the window with its frame must fit on the screen.
+# wm=openbox runs that window manager. monitors=... splits the screen into those monitors
+# (xrandr --setmonitor), and the window, with its frame where a window manager runs, must be
+# wholly on the monitor on=... names (the whole screen unless given).
 # It installs the build the way the Debian package lays it out: the launcher in games/, the
 # programs in lib/games/mizlgroth/. Without a window manager the usable area is the screen.
 set -u
@@ -19,9 +21,13 @@ settings=()
 root_props=()
 said=""
 wm=""
+monitors=""
+on="$screen+0+0"
 while (($# > 0)) && [[ $1 != -- ]]; do
     case $1 in
     stderr=*) said=${1#stderr=} ;;
+    monitors=*) monitors=${1#monitors=} ;;
+    on=*) on=${1#on=} ;;
     root=*) root_props+=("${1#root=}") ;;
     wm=*) wm=${1#wm=} ;;
     *) settings+=("$1") ;;
@@ -57,6 +63,20 @@ mv "$prefix/bin/mizlgroth_hd" "$prefix/bin/mizlgroth_wqhd" "$prefix/lib/games/mi
 xvfb_start "$work" "${screen}x24" || fail "Xvfb did not start"
 unset SDL_VIDEODRIVER   # the launcher leaves the video driver to SDL
 wait_for 60 xdpyinfo > /dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
+if [[ -n $monitors ]]; then
+    # The first monitor takes over Xvfb's one output; the others show no output of their own.
+    output=screen n=0
+    IFS=, read -r -a split <<< "$monitors"
+    for m in "${split[@]}"; do
+        IFS='x+' read -r mw mh mx my <<< "$m"
+        # Sizes in millimetres at 96 dots an inch.
+        xrandr --setmonitor "mizl$n" "$mw/$((mw * 254 / 960))x$mh/$((mh * 254 / 960))+$mx+$my" \
+            "$output" > /dev/null || fail "xrandr --setmonitor $m"
+        output=none n=$((n + 1))
+    done
+    [[ $(xrandr --listmonitors | head -n1) == "Monitors: $n" ]] ||
+        fail "the monitors are not $monitors: $(xrandr --listmonitors)"
+fi
 if [[ -n $wm ]]; then
     command -v "$wm" > /dev/null || fail "$wm is not installed"
     "$wm" --sm-disable > "$work/wm.txt" 2>&1 &
@@ -97,16 +117,21 @@ win=$(game_window)
 got=$(window_size "$win")
 [[ $got == "$window" ]] || fail "window $got, wanted $window"
 
+# The window, and the frame the window manager put around it, wholly on the monitor.
+fl=0 fr=0 ft=0 fb=0
 if [[ -n $wm ]]; then
-    # The frame the window manager put around the window must be on the screen with it.
     has_frame() { xprop -id "$win" _NET_FRAME_EXTENTS 2> /dev/null | grep -q ' = '; }
     wait_for 30 has_frame || fail "$wm gave the window no frame"
     read -r fl fr ft fb <<< "$(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.* = //; s/,//g')"
-    read -r wx wy <<< "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
-    sw=${screen%x*} sh=${screen#*x}
-    ((wx - fl >= 0 && wy - ft >= 0 && wx + ${got%x*} + fr <= sw && wy + ${got#*x} + fb <= sh)) ||
-        fail "the framed window ($fl $fr $ft $fb around $got at $wx,$wy) is not all on the $screen screen"
 fi
+IFS='x+' read -r ow oh ox oy <<< "$on"
+window_on_monitor() {
+    read -r wx wy <<< "$(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')"
+    ((wx - fl >= ox && wy - ft >= oy && wx + ${got%x*} + fr <= ox + ow && wy + ${got#*x} + fb <= oy + oh))
+}
+# A window manager may move the window once more as it maps it.
+wait_for 10 window_on_monitor ||
+    fail "the window ($got at $wx,$wy, frame $fl $fr $ft $fb) is not wholly on the monitor $on"
 
 maps=$(cat "/proc/$game_pid/maps")
 if [[ $library == compat ]]; then
@@ -168,4 +193,4 @@ wait "$game_pid"
 status=$?
 game_pid=""
 ((status == 0)) || fail "ended with status $status"
-echo "ok: $screen${args[*]:+ ${args[*]}} starts $program in a $window window on $library SDL 1.2, quits with 0"
+echo "ok: $screen${monitors:+ ($monitors)}${args[*]:+ ${args[*]}} starts $program in a $window window at $wx,$wy on $on on $library SDL 1.2, quits with 0"

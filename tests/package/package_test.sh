@@ -108,7 +108,8 @@ ok "both programs stripped, PIE, bound now, RELRO, stack protector, fortified ca
 desktop-file-validate "$tree/usr/share/applications/$package.desktop" || fail "desktop entry"
 grep -q -x 'Categories=Game;ArcadeGame;' "$tree/usr/share/applications/$package.desktop" ||
     fail "desktop entry's Categories"
-grep -q -x "Exec=$package" "$tree/usr/share/applications/$package.desktop" || fail "desktop entry's Exec"
+grep -q -x "Exec=/usr/games/$package" "$tree/usr/share/applications/$package.desktop" ||
+    fail "desktop entry's Exec is not the launcher's full path"
 grep -q -x "Icon=$package" "$tree/usr/share/applications/$package.desktop" || fail "desktop entry's Icon"
 ok "desktop entry valid, Game;ArcadeGame;"
 
@@ -166,15 +167,34 @@ ok "apt-get install"
 
 # /usr/games/mizlgroth on a screen of its own: the program and window it should pick, the SDL 1.2
 # library it runs on (classic or compat), the logo up in the window at that scale, Escape.
+# Started from a terminal, or from the desktop entry by gtk-launch in an environment as bare
+# as a systemd user session's, with root's PATH (no /usr/games).
 play_installed() {
-    local screen=$1 window=$2 library=$3 scale=$4
+    local screen=$1 window=$2 library=$3 scale=$4 how=${5:-terminal}
     xvfb_start "$work" "${screen}x24" || { fail "Xvfb did not start"; return; }
     wait_for 60 xdpyinfo > /dev/null 2>&1 || { fail "no connection to Xvfb on $DISPLAY"; return; }
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw /usr/games/$package > "$work/game.txt" 2>&1 &
-    game_pid=$!
+    if [[ $how == desktop ]]; then
+        env -i DISPLAY="$DISPLAY" HOME="$work" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+            SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
+            gtk-launch "$package" > "$work/game.txt" 2>&1 || fail "gtk-launch $package: $(cat "$work/game.txt")"
+    else
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw /usr/games/$package > "$work/game.txt" 2>&1 &
+        game_pid=$!
+    fi
     game_window() { xwininfo -root -tree | awk '/\("mizlgroth_hd" / { print $1; exit }'; }
     window_up() { [ -n "$(game_window)" ]; }
-    wait_for 60 window_up || fail "no mizlgroth_hd window: $(cat "$work/game.txt")"
+    wait_for 60 window_up || { fail "no mizlgroth_hd window: $(cat "$work/game.txt")"; return; }
+    # gtk-launch leaves the game to run on its own: it is the installed program on this display.
+    desktop_game() {
+        local p
+        for p in /proc/[0-9]*; do
+            [[ $(readlink "$p/exe" 2> /dev/null) == /usr/lib/games/$package/mizlgroth_hd ]] &&
+                tr '\0' '\n' < "$p/environ" 2> /dev/null | grep -q -x "DISPLAY=$DISPLAY" &&
+                { echo "${p#/proc/}"; return 0; }
+        done
+        return 1
+    }
+    [[ $how == desktop ]] && game_pid=$(desktop_game)
     local win size exe lib
     win=$(game_window)
     # sdl12-compat may replace its first window while it sets the video mode.
@@ -199,17 +219,20 @@ play_installed() {
     }
     wait_for 60 logo_up || fail "no logo in the installed game's window"
     quit_with_escape "$win" "$game_pid" || fail "the installed game did not quit on Escape"
-    wait "$game_pid"
-    local status=$?
+    if [[ $how == terminal ]]; then
+        wait "$game_pid"
+        local status=$?
+        ((status == 0)) || fail "the installed game ended with status $status"
+    fi
     game_pid=""
-    ((status == 0)) || fail "the installed game ended with status $status"
     kill "$xvfb_pid"
     wait "$xvfb_pid" 2> /dev/null
     xvfb_pid=""
-    ok "on $screen /usr/games/$package started $exe in a $size window on $library SDL 1.2, logo shown, Escape ended it with 0"
+    ok "on $screen /usr/games/$package (from the $how) started $exe in a $size window on $library SDL 1.2, logo shown, Escape ended it"
 }
 play_installed 1920x1080 1900x980 classic 1
 play_installed 3840x2160 3800x1960 compat 2
+play_installed 1920x1080 1900x980 classic 1 desktop
 
 apt-get purge -y -qq -o DPkg::Lock::Timeout=300 "$package" > "$work/apt.txt" 2>&1 ||
     { cat "$work/apt.txt"; fail "apt-get purge"; }
