@@ -346,8 +346,8 @@ bool send_window_close(unsigned long window) {
 // ---------------------------------------------------------------------------------------------
 
 int Shot::grey(int x, int y) const {
-    if (x < 0 || y < 0 || x >= w || y >= h) return -1;
-    const std::uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    if (x < 0 || y < top || x >= w || y >= h) return -1;
+    const std::uint8_t* p = &rgb[(static_cast<size_t>(y - top) * w + x) * 3];
     return p[0] == p[1] && p[1] == p[2] ? p[0] : -1;
 }
 
@@ -396,6 +396,7 @@ bool take_shot(unsigned long window, Shot* shot) {
     if (maxval != 255 || data.size() < at + bytes) return false;
     shot->w = static_cast<int>(w);
     shot->h = static_cast<int>(h);
+    shot->top = 0;
     shot->rgb.assign(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + bytes));
     return true;
 }
@@ -407,15 +408,21 @@ bool take_strip(unsigned long window, int y, int h, Shot* shot) {
                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (img == nullptr) return false;
     shot->w = w;
-    shot->h = full_h;
-    shot->rgb.assign(static_cast<size_t>(w) * full_h * 3, 0);
+    shot->h = y + h;
+    shot->top = y;
+    shot->rgb.resize(static_cast<size_t>(w) * h * 3);
+    const int red = __builtin_ctzl(img->red_mask), green = __builtin_ctzl(img->green_mask),
+              blue = __builtin_ctzl(img->blue_mask);
+    // The 32-bit pixels of a 24-bit screen are read in place; XGetPixel is the way for others.
+    const bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst;
     for (int row = 0; row < h; ++row) {
-        for (int col = 0; col < w; ++col) {
-            const unsigned long p = XGetPixel(img, col, row);
-            std::uint8_t* out = &shot->rgb[(static_cast<size_t>(y + row) * w + col) * 3];
-            out[0] = static_cast<std::uint8_t>((p & img->red_mask) >> __builtin_ctzl(img->red_mask));
-            out[1] = static_cast<std::uint8_t>((p & img->green_mask) >> __builtin_ctzl(img->green_mask));
-            out[2] = static_cast<std::uint8_t>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
+        std::uint8_t* out = &shot->rgb[static_cast<size_t>(row) * w * 3];
+        const auto* in = reinterpret_cast<const std::uint32_t*>(img->data + row * img->bytes_per_line);
+        for (int col = 0; col < w; ++col, out += 3) {
+            const unsigned long p = direct ? in[col] : XGetPixel(img, col, row);
+            out[0] = static_cast<std::uint8_t>((p & img->red_mask) >> red);
+            out[1] = static_cast<std::uint8_t>((p & img->green_mask) >> green);
+            out[2] = static_cast<std::uint8_t>((p & img->blue_mask) >> blue);
         }
     }
     XDestroyImage(img);
@@ -424,7 +431,7 @@ bool take_strip(unsigned long window, int y, int h, Shot* shot) {
 
 void save_shot(const Shot& shot, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << shot.w << " " << shot.h << "\n255\n";
+    out << "P6\n" << shot.w << " " << shot.h - shot.top << "\n255\n";
     out.write(reinterpret_cast<const char*>(shot.rgb.data()), static_cast<long>(shot.rgb.size()));
 }
 
@@ -461,7 +468,7 @@ bool shows_fill(const Shot& s, const Rect& r, int grey) {
 }
 
 bool black_outside(const Shot& s, const std::vector<Rect>& drawn, std::string* where) {
-    for (int py = 0; py < s.h; ++py) {
+    for (int py = s.top; py < s.h; ++py) {
         for (int px = 0; px < s.w; ++px) {
             bool inside = false;
             for (const Rect& r : drawn) inside = inside || r.contains(px, py);

@@ -96,7 +96,8 @@ bool send_window_close(unsigned long window);
 struct Shot {
     int w = 0;
     int h = 0;
-    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, row-major
+    int top = 0;                    // the window row of the first row held
+    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, row-major, from row `top` down
 
     // The grey level at (x, y), or -1 when the pixel is not grey or lies outside the shot.
     int grey(int x, int y) const;
@@ -106,8 +107,8 @@ struct Shot {
 bool take_shot(unsigned long window, Shot* shot);
 
 // Rows y .. y + h - 1 of the window straight from the X server (XGetImage): fast enough to
-// follow the cannon while a key is held. The shot's rows are numbered from the window's top,
-// with everything outside the strip left black.
+// follow the cannon while a key is held. The shot's rows are numbered from the window's top;
+// a pixel outside the strip reads as none (-1).
 bool take_strip(unsigned long window, int y, int h, Shot* shot);
 
 // Writes the shot as a PPM, for a person to look at after a failure.
