@@ -20,6 +20,8 @@ namespace {
 constexpr double START_TIMEOUT_S = 60;
 constexpr double STATE_TIMEOUT_S = 60;
 constexpr double EXIT_TIMEOUT_S = 60;
+// The processor time a program may use between losing its X server and its end: a few frames'.
+constexpr double LOST_DISPLAY_CPU_S = 0.5;
 // The cannon standing where a bomb will come down: the first bomb taken is the first that it
 // can reach this many frames before the bomb does, in the first LANDING_SEARCH_FRAMES of a game.
 // The time-out only ends a wait that the program no longer answers.
@@ -31,6 +33,8 @@ constexpr double BOMB_TIMEOUT_S = 300;
 // the releases of Right and Z, are lost.
 constexpr int STORM_TAPS = 40;
 constexpr int CANNON_START_X = 10;
+constexpr int STILL_LOOKS = 10;
+constexpr long AUDIO_BLOCK = 2000;  // samples the mixer fills at a time
 
 class XServer : public ::testing::Environment {
 public:
@@ -365,17 +369,45 @@ protected:
         game_resume(run);
     }
 
-    // With no key held the cannon keeps its place at `x`: a Right stuck down walks it a pixel
-    // a frame, 90 pixels in the second and a half watched. (A cannon that has just come back
-    // blinks, so its place is read on a frame that shows it.)
+    // With no key held the cannon keeps its place at `x` while the game goes on: a Right stuck
+    // down walks it a pixel a frame. It is watched on STILL_LOOKS whole screenshots, each with
+    // the field moved since the one before, so that at least a frame has passed between two.
+    // (A cannon that has just come back blinks; a look that does not show it counts for none.)
     void expect_cannon_stays_at(int x) {
         int c = -1;
         ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] { return (c = cannon_now()) >= 0; }))
             << "no cannon";
         EXPECT_EQ(c, x);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] { return (c = cannon_now()) >= 0; }));
-        EXPECT_EQ(c, x) << "the cannon walked with no key held";
+        Shot before;
+        ASSERT_TRUE(take_shot(run.window, &before));
+        int looks = 0;
+        ASSERT_NO_FATAL_FAILURE(wait_for("the cannon standing while the field moves", [&](const Shot& s) {
+            if (!field_moved(before, s)) return false;
+            before = s;
+            const int now = cannon_x(s);
+            if (now < 0) return false;
+            if (now != x) return true;
+            return ++looks >= STILL_LOOKS;
+        }));
+        EXPECT_EQ(cannon_x(shot), x) << "the cannon walked with no key held";
+    }
+
+    // The whole sound stream so far is silence.
+    bool stream_silent() {
+        bool exact = true;
+        const std::vector<std::uint8_t> stream = decode_stream(read_file(run.audio_path), &exact);
+        for (const std::uint8_t v : stream) {
+            if (v != 128) return false;
+        }
+        return !stream.empty();
+    }
+
+    // How many samples of the game's sound the stream holds.
+    long stream_samples() {
+        bool exact = true;
+        const std::string bytes = read_file(run.audio_path);
+        decode_stream(bytes.substr(0, 4), &exact);
+        return decoded_length(static_cast<long>(bytes.size()), exact);
     }
 
     GameRun run;
@@ -543,9 +575,21 @@ TEST_F(EndToEnd, AKeyStormInTheLogosFirstSecondLeavesNoKeyHeld) {
     ASSERT_NO_FATAL_FAILURE(launch_to_the_logo());
     storm_now();
     ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
-    // Fire held would be taken on the title's 31st frame and start a game 90 frames later.
-    EXPECT_FALSE(wait_for_shot(run.window, 3.5, playfield_shown))
-        << "the title started a game by itself";
+    // Fire held would be taken on the title's 31st frame, with the start sound, and start a
+    // game 90 frames later. Without it the prompt comes up on frame 61, is wiped on 91, comes
+    // up again on 121 and is wiped on 151, when that game would long be under way.
+    for (const bool up : {true, false, true, false}) {
+        ASSERT_NO_FATAL_FAILURE(wait_for(up ? "the title's prompt" : "the title's prompt wiped",
+                                         [&](const Shot& s) {
+                                             return title_shown(s) && (up ? prompt_shown(s) : prompt_wiped(s));
+                                         }));
+    }
+    // The start sequence blinks faster and could show those four, but its start sound would
+    // be in the stream by the time two more blocks of sound have been written.
+    const long heard = stream_samples();
+    ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] { return stream_samples() >= heard + 2 * AUDIO_BLOCK; }))
+        << "the sound stream stopped";
+    EXPECT_TRUE(stream_silent()) << "sound on the title: it took fire by itself";
     ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
     key_down("z");
     ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
@@ -587,7 +631,9 @@ TEST_F(EndToEnd, AKeyStormWhileTheCannonExplodesLeavesNoKeyHeld) {
 // ---------------------------------------------------------------------------------------------
 
 // The X server dies under the running program (a crash, a logout): Xlib ends the process with
-// exit(1) at its next request, and nothing may hold it up after that.
+// exit(1) at its next request, and nothing may hold it up after that. A program that went on
+// spinning on the dead connection would burn the processor until it was killed; one that ends
+// at once uses a few frames' worth of it.
 TEST_F(EndToEnd, LosingTheXServerEndsTheProgramAtOnceWithANonZeroStatus) {
     struct OwnServer {
         PrivateX x;
@@ -595,17 +641,21 @@ TEST_F(EndToEnd, LosingTheXServerEndsTheProgramAtOnceWithANonZeroStatus) {
     } server;
     ASSERT_TRUE(private_xserver_start(2560, 1440, &server.x));
     ASSERT_TRUE(game_launch(&run, {{"DISPLAY", server.x.display}}));
-    ASSERT_TRUE(wait_for_window_on(server.x.display, run.pid, START_TIMEOUT_S)) << "no window";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the logo
+    const int row = PIC_LOGO_H / 2;
+    ASSERT_TRUE(wait_until(START_TIMEOUT_S, [&] {
+        Shot strip;
+        return take_strip_on(server.x.display, run.pid, LOGO_Y + row, 1, &strip) &&
+               shows_picture(strip, LOGO_X, LOGO_Y + row, PIC_LOGO_W, 1, PIC_LOGO + row * PIC_LOGO_W);
+    })) << "never saw the logo";
+    const double cpu_before = game_cpu_s(run);
     private_xserver_kill(&server.x);
-    const auto killed = std::chrono::steady_clock::now();
-    // It ends within a second; the second one is for a busy machine.
-    const int status = game_wait_exit(&run, 2.0);
-    const double took =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
-    EXPECT_NE(status, -1) << "still running " << took << " s after the X server went";
-    EXPECT_NE(status, -2) << "ended by a signal";
+    const int status = game_wait_exit(&run, EXIT_TIMEOUT_S);
+    EXPECT_NE(status, -1) << "still running " << EXIT_TIMEOUT_S << " s after the X server went";
+    EXPECT_NE(status, -2) << "ended by signal " << run.signal;
     EXPECT_GT(status, 0);
+    const double cpu_after = run.cpu_s - cpu_before;
+    std::printf("%.3f s of processor time after the X server went\n", cpu_after);
+    EXPECT_LT(cpu_after, LOST_DISPLAY_CPU_S) << "the program worked on after the X server went";
 }
 
 TEST_F(EndToEnd, WithASoundDriverThatIsMissingItPlaysSilent) {
