@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +29,8 @@ struct Outcome {
     int status;  // exit status, or -1 when the program did not end by itself in time
 };
 
-// Whether the process catches SIGTERM: SDL installs its handler when its video starts, and a
-// SIGTERM that comes before would end the process by the default action.
+// Whether the process catches SIGTERM, as SDL makes it do when its video starts (sdl12-compat
+// puts the default action back for a moment and then catches it again).
 bool catches_sigterm(pid_t pid) {
     std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
     if (status == nullptr) return false;
@@ -42,9 +43,23 @@ bool catches_sigterm(pid_t pid) {
     return (caught & (1ULL << (SIGTERM - 1))) != 0;
 }
 
+// Whether the program's main thread sleeps in SDL_Delay: the wait for the next frame in the
+// main cycle, which nothing before it does. By then start-up is over; a quit event that came
+// earlier could be lost, for SDL 1.2 empties its queue when the game sets which events it
+// ignores.
+bool in_frame_wait(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall";
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) return false;
+    long number = -1;
+    if (std::fscanf(f, "%ld", &number) != 1) number = -1;
+    std::fclose(f);
+    return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+}
+
 // Runs `path` with the test's environment changed by `env`. With `close_request` it is sent
-// SIGTERM as soon as SDL has taken the signal over, which SDL turns into the same quit event as
-// a click on the window's close box. A program still running 60 s after the start is killed;
+// SIGTERM once SDL catches it and the program waits for its first frame, which SDL turns into
+// the same quit event as a click on the window's close box. A program still running 60 s after the start is killed;
 // that bound is only for a program that hangs. MIZL_FAULTS_PROGRAM, when set, stands in for the
 // real program (another build of it, to show that a test catches a fault).
 Outcome run(const char* path, const std::vector<EnvSetting>& env, bool close_request = false) {
@@ -87,7 +102,7 @@ Outcome run(const char* path, const std::vector<EnvSetting>& env, bool close_req
             if (n > 0) result.out.append(buf, static_cast<std::size_t>(n));
         }
         if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
-        if (!termed && close_request && catches_sigterm(pid)) {
+        if (!termed && close_request && catches_sigterm(pid) && in_frame_wait(pid)) {
             kill(pid, SIGTERM);
             termed = true;
         }
@@ -183,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-// The logo reads input from its 62nd frame; a request sent as soon as SDL can take it, before
-// the logo is up, waits in SDL's queue until then.
+// The logo reads input from its 62nd frame; a request sent on its first waits in SDL's queue
+// until then.
 TEST(Faults, CloseRequestOnTheLogoEndsTheProgramWithStatus0) {
     const Outcome o = run(MIZL_PROGRAM_PATH,
                           {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, true);
