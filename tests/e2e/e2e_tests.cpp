@@ -2,7 +2,9 @@
 // screens of the attract cycle, a game, the sound stream and every way of quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -18,12 +20,21 @@ namespace {
 constexpr double START_TIMEOUT_S = 60;
 constexpr double STATE_TIMEOUT_S = 60;
 constexpr double EXIT_TIMEOUT_S = 60;
-constexpr double BOMB_TIMEOUT_S = 480;  // the cannon walking under bombs until one finds it
+// The processor time a program may use between losing its X server and its end: a few frames'.
+constexpr double LOST_DISPLAY_CPU_S = 0.5;
+// The cannon standing where a bomb will come down: the first bomb taken is the first that it
+// can reach this many frames before the bomb does, in the first LANDING_SEARCH_FRAMES of a game.
+// The time-out only ends a wait that the program no longer answers.
+constexpr int LANDING_SPARE_FRAMES = 240;
+constexpr int LANDING_SEARCH_FRAMES = 20000;
+constexpr double BOMB_TIMEOUT_S = 300;
 
 // SDL 1.2 keeps at most 128 events and drops the rest: of the storm's 164 key events the last,
 // the releases of Right and Z, are lost.
 constexpr int STORM_TAPS = 40;
 constexpr int CANNON_START_X = 10;
+constexpr int STILL_LOOKS = 10;
+constexpr long AUDIO_BLOCK = 2000;  // samples the mixer fills at a time
 
 class XServer : public ::testing::Environment {
 public:
@@ -264,9 +275,51 @@ protected:
         return found;
     }
 
-    // Walks the cannon under the bombs, one at a time, until one of them finds it; the x of
-    // the blast, or -1. Bombs over a bunker are left to the bunker.
-    int walk_into_a_bomb() {
+    // Game frames between two looks at the bombs: a bomb seen both times has fallen 3 rows a
+    // frame in between. Without a bomb seen twice nothing is counted.
+    static int frames_between(const std::vector<Falling>& before, const std::vector<Falling>& now) {
+        int frames = 0;
+        for (const Falling& b : now) {
+            for (const Falling& a : before) {
+                if (a.x == b.x && b.y > a.y) frames = std::max(frames, (b.y - a.y + 1) / 3);
+            }
+        }
+        return frames;
+    }
+
+    // Where and when the bombs of a new game without input or shots reach the cannon's row.
+    struct Landing {
+        int frame, x;
+    };
+    static std::vector<Landing> bomb_landings(int frames) {
+        std::vector<Landing> landings;
+        const std::string cmd = std::string(MIZL_BOMB_LANDINGS) + " " + std::to_string(frames);
+        FILE* out = popen(cmd.c_str(), "r");
+        if (out == nullptr) return landings;
+        Landing l{};
+        while (std::fscanf(out, "%d %d", &l.frame, &l.x) == 2) landings.push_back(l);
+        pclose(out);
+        return landings;
+    }
+
+    // From the start of a game in which nothing was fired, walks the cannon to where a bomb will
+    // come down and stands it there until the bomb finds it: the x of the blast, or -1 when none
+    // came in the frames the bomb was due. The first bomb is taken that the cannon can reach
+    // with LANDING_SPARE_FRAMES to spare for the harness to see the game begin. The program is
+    // held still (SIGSTOP) while the harness looks, and then runs for a few frames at a time,
+    // fewer the nearer the cannon is to its place: so it stops where it should however slow the
+    // machine or the screenshots. The frames of play are counted on the falling bombs.
+    int stand_under_a_bomb() {
+        const std::vector<Landing> landings = bomb_landings(LANDING_SEARCH_FRAMES);
+        const Landing* due = nullptr;
+        for (const Landing& l : landings) {
+            const int walk = std::abs(l.x - SPR_CANNON_W / 2 - CANNON_START_X);
+            if (due == nullptr && l.frame - walk >= LANDING_SPARE_FRAMES) due = &l;
+        }
+        EXPECT_NE(due, nullptr) << "no bomb within reach in " << LANDING_SEARCH_FRAMES << " frames";
+        if (due == nullptr) return -1;
+        // The bomb hits a cannon whose left edge lies 1 to 12 columns left of the bomb's centre.
+        const int place = due->x - SPR_CANNON_W / 2;
         const char* held = nullptr;
         const auto hold = [&](const char* key) {
             if (key == held) return;
@@ -274,45 +327,36 @@ protected:
             if (key != nullptr) key_down(key);
             held = key;
         };
-        const auto over_bunker = [](int x) {
-            for (int b = 0; b < BUNKER_COUNT; ++b) {
-                if (x >= bunker_block_x(b, 0) - 1 && x <= bunker_block_x(b, 5) + SPR_BUNKER_W) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        const int idle_x = (bunker_block_x(2, 5) + SPR_BUNKER_W + bunker_block_x(3, 0)) / 2;
-        int chased = -1;  // the x of the bomb the cannon walks under, until it is gone
         int blast = -1;
-        wait_until(BOMB_TIMEOUT_S, [&] {
-            if ((blast = blast_now()) >= 0) return true;
-            const int c = cannon_now();
-            if (c < 0) return false;
-            const int centre = c + SPR_CANNON_W / 2;
-            const std::vector<Falling> falling = bombs_in_flight();
-            bool still_falls = false;
-            for (const Falling& b : falling) still_falls = still_falls || b.x == chased;
-            if (!still_falls) {
-                // The bomb with the most time to spare once the cannon is under it: a bomb
-                // falls 3 rows a frame and the cannon walks a pixel a frame.
-                chased = -1;
-                int best_slack = 4;
-                for (const Falling& b : falling) {
-                    const int slack = (CANNON_Y - b.y) / 3 - std::abs(b.x - centre);
-                    if (!over_bunker(b.x) && slack > best_slack) {
-                        best_slack = slack;
-                        chased = b.x;
-                    }
-                }
+        int frames = 0;
+        std::vector<Falling> before;
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration<double>(BOMB_TIMEOUT_S);
+        while (frames <= due->frame + 30 && std::chrono::steady_clock::now() < deadline) {
+            game_pause(run);
+            if ((blast = blast_now()) >= 0) {
+                game_resume(run);
+                break;
             }
-            // Waiting, it stands in the third gap between bunkers, a short walk from the start
-            // and far enough in to reach bombs on either side.
-            const int target = chased >= 0 ? chased : idle_x;
-            hold(std::abs(target - centre) <= 3 ? nullptr : target > centre ? "Right" : "Left");
-            return false;
-        });
+            const std::vector<Falling> falling = bombs_in_flight();
+            frames += frames_between(before, falling);
+            before = falling;
+            // Frames to let the game run, 16 ms each at its pace: one while the cannon blinks
+            // unseen, half the way left while it walks, ten while it stands.
+            int run_frames = 1;
+            const int c = cannon_now();
+            if (c >= 0) {
+                const int off = std::abs(place - c);
+                hold(off <= 2 ? nullptr : place > c ? "Right" : "Left");
+                run_frames = off <= 2 ? 10 : std::max(1, (off - 2) / 2);
+            }
+            game_resume(run);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16 * std::min(run_frames, 10)));
+        }
         hold(nullptr);
+        EXPECT_GE(blast, 0) << "no bomb found the cannon standing at " << place << " for the bomb due at "
+                            << due->x << " in frame " << due->frame << " (" << frames
+                            << " frames of play seen)";
         return blast;
     }
 
@@ -325,17 +369,45 @@ protected:
         game_resume(run);
     }
 
-    // With no key held the cannon keeps its place at `x`: a Right stuck down walks it a pixel
-    // a frame, 90 pixels in the second and a half watched. (A cannon that has just come back
-    // blinks, so its place is read on a frame that shows it.)
+    // With no key held the cannon keeps its place at `x` while the game goes on: a Right stuck
+    // down walks it a pixel a frame. It is watched on STILL_LOOKS whole screenshots, each with
+    // the field moved since the one before, so that at least a frame has passed between two.
+    // (A cannon that has just come back blinks; a look that does not show it counts for none.)
     void expect_cannon_stays_at(int x) {
         int c = -1;
         ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] { return (c = cannon_now()) >= 0; }))
             << "no cannon";
         EXPECT_EQ(c, x);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] { return (c = cannon_now()) >= 0; }));
-        EXPECT_EQ(c, x) << "the cannon walked with no key held";
+        Shot before;
+        ASSERT_TRUE(take_shot(run.window, &before));
+        int looks = 0;
+        ASSERT_NO_FATAL_FAILURE(wait_for("the cannon standing while the field moves", [&](const Shot& s) {
+            if (!field_moved(before, s)) return false;
+            before = s;
+            const int now = cannon_x(s);
+            if (now < 0) return false;
+            if (now != x) return true;
+            return ++looks >= STILL_LOOKS;
+        }));
+        EXPECT_EQ(cannon_x(shot), x) << "the cannon walked with no key held";
+    }
+
+    // The whole sound stream so far is silence.
+    bool stream_silent() {
+        bool exact = true;
+        const std::vector<std::uint8_t> stream = decode_stream(read_file(run.audio_path), &exact);
+        for (const std::uint8_t v : stream) {
+            if (v != 128) return false;
+        }
+        return !stream.empty();
+    }
+
+    // How many samples of the game's sound the stream holds.
+    long stream_samples() {
+        bool exact = true;
+        const std::string bytes = read_file(run.audio_path);
+        decode_stream(bytes.substr(0, 4), &exact);
+        return decoded_length(static_cast<long>(bytes.size()), exact);
     }
 
     GameRun run;
@@ -503,9 +575,21 @@ TEST_F(EndToEnd, AKeyStormInTheLogosFirstSecondLeavesNoKeyHeld) {
     ASSERT_NO_FATAL_FAILURE(launch_to_the_logo());
     storm_now();
     ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
-    // Fire held would be taken on the title's 31st frame and start a game 90 frames later.
-    EXPECT_FALSE(wait_for_shot(run.window, 3.5, playfield_shown))
-        << "the title started a game by itself";
+    // Fire held would be taken on the title's 31st frame, with the start sound, and start a
+    // game 90 frames later. Without it the prompt comes up on frame 61, is wiped on 91, comes
+    // up again on 121 and is wiped on 151, when that game would long be under way.
+    for (const bool up : {true, false, true, false}) {
+        ASSERT_NO_FATAL_FAILURE(wait_for(up ? "the title's prompt" : "the title's prompt wiped",
+                                         [&](const Shot& s) {
+                                             return title_shown(s) && (up ? prompt_shown(s) : prompt_wiped(s));
+                                         }));
+    }
+    // The start sequence blinks faster and could show those four, but its start sound would
+    // be in the stream by the time two more blocks of sound have been written.
+    const long heard = stream_samples();
+    ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] { return stream_samples() >= heard + 2 * AUDIO_BLOCK; }))
+        << "the sound stream stopped";
+    EXPECT_TRUE(stream_silent()) << "sound on the title: it took fire by itself";
     ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
     key_down("z");
     ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
@@ -523,10 +607,19 @@ TEST_F(EndToEnd, AKeyStormInTheTitlesStartSequenceLeavesNoKeyHeld) {
 }
 
 TEST_F(EndToEnd, AKeyStormWhileTheCannonExplodesLeavesNoKeyHeld) {
-    ASSERT_NO_FATAL_FAILURE(reach_game());
-    wait_for_cannon();
-    const int blast_x = walk_into_a_bomb();
-    ASSERT_GE(blast_x, 0) << "no bomb found the cannon";
+    // Fire let go in the title's start sequence: the game begins without its opening shot,
+    // exactly as the landings were worked out.
+    ASSERT_NO_FATAL_FAILURE(reach_title());
+    key_down("z");
+    ASSERT_NO_FATAL_FAILURE(wait_for_start_sequence());
+    key_up("z");
+    ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] {
+        Shot strip;
+        return take_strip(run.window, GROUND_Y, GROUND_H, &strip) &&
+               shows_fill(strip, {GROUND_X, GROUND_Y, GROUND_W, GROUND_H}, 255);
+    })) << "never saw the ground of a game";
+    const int blast_x = stand_under_a_bomb();
+    ASSERT_GE(blast_x, 0);
     storm_now();
     // The explosion's 90 frames, then the cannon comes back where it blew up.
     ASSERT_TRUE(wait_until(STATE_TIMEOUT_S, [&] { return blast_now() < 0; }));
@@ -538,7 +631,9 @@ TEST_F(EndToEnd, AKeyStormWhileTheCannonExplodesLeavesNoKeyHeld) {
 // ---------------------------------------------------------------------------------------------
 
 // The X server dies under the running program (a crash, a logout): Xlib ends the process with
-// exit(1) at its next request, and nothing may hold it up after that.
+// exit(1) at its next request, and nothing may hold it up after that. A program that went on
+// spinning on the dead connection would burn the processor until it was killed; one that ends
+// at once uses a few frames' worth of it.
 TEST_F(EndToEnd, LosingTheXServerEndsTheProgramAtOnceWithANonZeroStatus) {
     struct OwnServer {
         PrivateX x;
@@ -546,17 +641,21 @@ TEST_F(EndToEnd, LosingTheXServerEndsTheProgramAtOnceWithANonZeroStatus) {
     } server;
     ASSERT_TRUE(private_xserver_start(2560, 1440, &server.x));
     ASSERT_TRUE(game_launch(&run, {{"DISPLAY", server.x.display}}));
-    ASSERT_TRUE(wait_for_window_on(server.x.display, run.pid, START_TIMEOUT_S)) << "no window";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the logo
+    const int row = PIC_LOGO_H / 2;
+    ASSERT_TRUE(wait_until(START_TIMEOUT_S, [&] {
+        Shot strip;
+        return take_strip_on(server.x.display, run.pid, LOGO_Y + row, 1, &strip) &&
+               shows_picture(strip, LOGO_X, LOGO_Y + row, PIC_LOGO_W, 1, PIC_LOGO + row * PIC_LOGO_W);
+    })) << "never saw the logo";
+    const double cpu_before = game_cpu_s(run);
     private_xserver_kill(&server.x);
-    const auto killed = std::chrono::steady_clock::now();
-    // It ends within a second; the second one is for a busy machine.
-    const int status = game_wait_exit(&run, 2.0);
-    const double took =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
-    EXPECT_NE(status, -1) << "still running " << took << " s after the X server went";
-    EXPECT_NE(status, -2) << "ended by a signal";
+    const int status = game_wait_exit(&run, EXIT_TIMEOUT_S);
+    EXPECT_NE(status, -1) << "still running " << EXIT_TIMEOUT_S << " s after the X server went";
+    EXPECT_NE(status, -2) << "ended by signal " << run.signal;
     EXPECT_GT(status, 0);
+    const double cpu_after = run.cpu_s - cpu_before;
+    std::printf("%.3f s of processor time after the X server went\n", cpu_after);
+    EXPECT_LT(cpu_after, LOST_DISPLAY_CPU_S) << "the program worked on after the X server went";
 }
 
 TEST_F(EndToEnd, WithASoundDriverThatIsMissingItPlaysSilent) {

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,14 +204,33 @@ bool game_launch(GameRun* run, const EnvList& env) {
     return run->pid > 0;
 }
 
+double game_cpu_s(const GameRun& run) {
+    // utime and stime, the 14th and 15th fields, after the name in parentheses.
+    const std::string stat = read_file("/proc/" + std::to_string(run.pid) + "/stat");
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(name_end + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 int game_wait_exit(GameRun* run, double timeout_s) {
     if (run->pid <= 0) return -1;
     const double deadline = now_s() + timeout_s;
     for (;;) {
         int status = 0;
-        const pid_t r = waitpid(run->pid, &status, WNOHANG);
+        rusage usage{};
+        const pid_t r = wait4(run->pid, &status, WNOHANG, &usage);
         if (r == run->pid) {
             run->pid = -1;
+            run->cpu_s = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            run->signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
         }
         if (now_s() > deadline) return -1;
@@ -266,14 +286,15 @@ void game_resume(const GameRun& run) { kill(run.pid, SIGCONT); }
 namespace {
 
 // The _NET_WM_PID of a window, or -1 when it has none.
-long window_pid(Window window) {
-    static const Atom pid_atom = XInternAtom(xdisplay, "_NET_WM_PID", False);
+long window_pid(Display* display, Window window) {
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pid_atom == None) return -1;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(xdisplay, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
                            &count, &after, &data) == Success &&
         data != nullptr && format == 32 && count == 1) {
         pid = *reinterpret_cast<long*>(data);
@@ -298,7 +319,7 @@ unsigned long wait_for_window(const GameRun& run, const char* program_name, doub
                 if (XGetClassHint(xdisplay, children[i], &hint) != 0) {
                     const bool ours = hint.res_name != nullptr &&
                                       std::strcmp(hint.res_name, program_name) == 0;
-                    if (ours && window_pid(children[i]) == run.pid &&
+                    if (ours && window_pid(xdisplay, children[i]) == run.pid &&
                         XGetWindowAttributes(xdisplay, children[i], &attr) != 0 &&
                         attr.map_state == IsViewable) {
                         found = children[i];
@@ -346,8 +367,8 @@ bool send_window_close(unsigned long window) {
 // ---------------------------------------------------------------------------------------------
 
 int Shot::grey(int x, int y) const {
-    if (x < 0 || y < 0 || x >= w || y >= h) return -1;
-    const std::uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    if (x < 0 || y < top || x >= w || y >= h) return -1;
+    const std::uint8_t* p = &rgb[(static_cast<size_t>(y - top) * w + x) * 3];
     return p[0] == p[1] && p[1] == p[2] ? p[0] : -1;
 }
 
@@ -396,35 +417,71 @@ bool take_shot(unsigned long window, Shot* shot) {
     if (maxval != 255 || data.size() < at + bytes) return false;
     shot->w = static_cast<int>(w);
     shot->h = static_cast<int>(h);
+    shot->top = 0;
     shot->rgb.assign(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + bytes));
     return true;
 }
 
-bool take_strip(unsigned long window, int y, int h, Shot* shot) {
-    int w = 0, full_h = 0;
-    if (!window_size(window, &w, &full_h)) return false;
-    XImage* img = XGetImage(xdisplay, window, 0, y, static_cast<unsigned>(w),
+namespace {
+
+bool strip_of(Display* display, Window window, int y, int h, Shot* shot) {
+    XWindowAttributes attr{};
+    if (XGetWindowAttributes(display, window, &attr) == 0) return false;
+    const int w = attr.width;
+    XImage* img = XGetImage(display, window, 0, y, static_cast<unsigned>(w),
                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (img == nullptr) return false;
     shot->w = w;
-    shot->h = full_h;
-    shot->rgb.assign(static_cast<size_t>(w) * full_h * 3, 0);
+    shot->h = y + h;
+    shot->top = y;
+    shot->rgb.resize(static_cast<size_t>(w) * h * 3);
+    const int red = __builtin_ctzl(img->red_mask), green = __builtin_ctzl(img->green_mask),
+              blue = __builtin_ctzl(img->blue_mask);
+    // The 32-bit pixels of a 24-bit screen are read in place; XGetPixel is the way for others.
+    const bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst;
     for (int row = 0; row < h; ++row) {
-        for (int col = 0; col < w; ++col) {
-            const unsigned long p = XGetPixel(img, col, row);
-            std::uint8_t* out = &shot->rgb[(static_cast<size_t>(y + row) * w + col) * 3];
-            out[0] = static_cast<std::uint8_t>((p & img->red_mask) >> __builtin_ctzl(img->red_mask));
-            out[1] = static_cast<std::uint8_t>((p & img->green_mask) >> __builtin_ctzl(img->green_mask));
-            out[2] = static_cast<std::uint8_t>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
+        std::uint8_t* out = &shot->rgb[static_cast<size_t>(row) * w * 3];
+        const auto* in = reinterpret_cast<const std::uint32_t*>(img->data + row * img->bytes_per_line);
+        for (int col = 0; col < w; ++col, out += 3) {
+            const unsigned long p = direct ? in[col] : XGetPixel(img, col, row);
+            out[0] = static_cast<std::uint8_t>((p & img->red_mask) >> red);
+            out[1] = static_cast<std::uint8_t>((p & img->green_mask) >> green);
+            out[2] = static_cast<std::uint8_t>((p & img->blue_mask) >> blue);
         }
     }
     XDestroyImage(img);
     return true;
 }
 
+}  // namespace
+
+bool take_strip(unsigned long window, int y, int h, Shot* shot) {
+    return strip_of(xdisplay, window, y, h, shot);
+}
+
+bool take_strip_on(const std::string& display, pid_t pid, int y, int h, Shot* shot) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) return false;
+    Window root_back, parent, *children = nullptr;
+    unsigned int count = 0;
+    bool taken = false;
+    if (XQueryTree(d, DefaultRootWindow(d), &root_back, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count && !taken; ++i) {
+            XWindowAttributes attr{};
+            if (window_pid(d, children[i]) == pid && XGetWindowAttributes(d, children[i], &attr) != 0 &&
+                attr.map_state == IsViewable) {
+                taken = strip_of(d, children[i], y, h, shot);
+            }
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(d);
+    return taken;
+}
+
 void save_shot(const Shot& shot, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << shot.w << " " << shot.h << "\n255\n";
+    out << "P6\n" << shot.w << " " << shot.h - shot.top << "\n255\n";
     out.write(reinterpret_cast<const char*>(shot.rgb.data()), static_cast<long>(shot.rgb.size()));
 }
 
@@ -461,7 +518,7 @@ bool shows_fill(const Shot& s, const Rect& r, int grey) {
 }
 
 bool black_outside(const Shot& s, const std::vector<Rect>& drawn, std::string* where) {
-    for (int py = 0; py < s.h; ++py) {
+    for (int py = s.top; py < s.h; ++py) {
         for (int px = 0; px < s.w; ++px) {
             bool inside = false;
             for (const Rect& r : drawn) inside = inside || r.contains(px, py);

@@ -40,6 +40,8 @@ struct GameRun {
     std::string stdout_path;  // what the program printed
     std::string audio_path;   // the disk driver's sound stream
     unsigned long window = 0;
+    double cpu_s = 0;  // the processor time it used in all, once it has ended
+    int signal = 0;    // the signal that ended it, if one did
 };
 
 // Starts the program under test with the x11 video and disk sound drivers; `env` replaces
@@ -58,8 +60,11 @@ std::vector<std::string> environment_with(
     const std::vector<std::pair<std::string, std::string>>& set);
 
 // Waits for the process to end: its exit status, or -1 when it outlived `timeout_s`, or -2
-// when a signal ended it.
+// when a signal ended it. The processor time it used goes to `cpu_s`, the signal to `signal`.
 int game_wait_exit(GameRun* run, double timeout_s);
+
+// The processor time the running process has used so far, all its threads, in seconds.
+double game_cpu_s(const GameRun& run);
 
 // Ends the process if it still runs and removes its folder.
 void game_cleanup(GameRun* run);
@@ -96,7 +101,8 @@ bool send_window_close(unsigned long window);
 struct Shot {
     int w = 0;
     int h = 0;
-    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, row-major
+    int top = 0;                    // the window row of the first row held
+    std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, row-major, from row `top` down
 
     // The grey level at (x, y), or -1 when the pixel is not grey or lies outside the shot.
     int grey(int x, int y) const;
@@ -106,9 +112,12 @@ struct Shot {
 bool take_shot(unsigned long window, Shot* shot);
 
 // Rows y .. y + h - 1 of the window straight from the X server (XGetImage): fast enough to
-// follow the cannon while a key is held. The shot's rows are numbered from the window's top,
-// with everything outside the strip left black.
+// follow the cannon while a key is held. The shot's rows are numbered from the window's top;
+// a pixel outside the strip reads as none (-1).
 bool take_strip(unsigned long window, int y, int h, Shot* shot);
+// The same of the window that process `pid` has mapped on another X server, through a
+// connection of its own that is closed again before this returns.
+bool take_strip_on(const std::string& display, pid_t pid, int y, int h, Shot* shot);
 
 // Writes the shot as a PPM, for a person to look at after a failure.
 void save_shot(const Shot& shot, const std::string& path);

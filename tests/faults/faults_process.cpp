@@ -5,10 +5,12 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,11 +29,40 @@ struct Outcome {
     int status;  // exit status, or -1 when the program did not end by itself in time
 };
 
-// Runs `path` with the test's environment changed by `env`. With `term_after_ms` >= 0 it is
-// sent SIGTERM then, which SDL turns into the same quit event as a click on the window's close
-// box. A program still running 20 s after the start is killed. MIZL_FAULTS_PROGRAM, when set,
-// stands in for the real program (another build of it, to show that a test catches a fault).
-Outcome run(const char* path, const std::vector<EnvSetting>& env, int term_after_ms = -1) {
+// Whether the process catches SIGTERM, as SDL makes it do when its video starts (sdl12-compat
+// puts the default action back for a moment and then catches it again).
+bool catches_sigterm(pid_t pid) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr) return false;
+    char line[256];
+    unsigned long long caught = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "SigCgt:", 7) == 0) caught = std::strtoull(line + 7, nullptr, 16);
+    }
+    std::fclose(status);
+    return (caught & (1ULL << (SIGTERM - 1))) != 0;
+}
+
+// Whether the program's main thread sleeps in SDL_Delay: the wait for the next frame in the
+// main cycle, which nothing before it does. By then start-up is over; a quit event that came
+// earlier could be lost, for SDL 1.2 empties its queue when the game sets which events it
+// ignores.
+bool in_frame_wait(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall";
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) return false;
+    long number = -1;
+    if (std::fscanf(f, "%ld", &number) != 1) number = -1;
+    std::fclose(f);
+    return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+}
+
+// Runs `path` with the test's environment changed by `env`. With `close_request` it is sent
+// SIGTERM once SDL catches it and the program waits for its first frame, which SDL turns into
+// the same quit event as a click on the window's close box. A program still running 60 s after the start is killed;
+// that bound is only for a program that hangs. MIZL_FAULTS_PROGRAM, when set, stands in for the
+// real program (another build of it, to show that a test catches a fault).
+Outcome run(const char* path, const std::vector<EnvSetting>& env, bool close_request = false) {
     int pipe_fd[2];
     if (pipe(pipe_fd) != 0) return {"", -1};
     const pid_t pid = fork();
@@ -71,11 +102,11 @@ Outcome run(const char* path, const std::vector<EnvSetting>& env, int term_after
             if (n > 0) result.out.append(buf, static_cast<std::size_t>(n));
         }
         if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
-        if (!termed && term_after_ms >= 0 && ms_since_start() >= term_after_ms) {
+        if (!termed && close_request && catches_sigterm(pid) && in_frame_wait(pid)) {
             kill(pid, SIGTERM);
             termed = true;
         }
-        if (!killed && ms_since_start() > 20000) {
+        if (!killed && ms_since_start() > 60000) {
             kill(pid, SIGKILL);
             killed = true;
         }
@@ -167,10 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
-// The logo reads input from its 62nd frame, about a second in; a request sent before waits.
+// The logo reads input from its 62nd frame; a request sent on its first waits in SDL's queue
+// until then.
 TEST(Faults, CloseRequestOnTheLogoEndsTheProgramWithStatus0) {
     const Outcome o = run(MIZL_PROGRAM_PATH,
-                          {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, 300);
+                          {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, true);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.status, 0);
 }
@@ -185,7 +217,7 @@ TEST_P(Silent, WithoutAnAudioDeviceTheProgramRunsAndQuitsNormally) {
     const Outcome o = run(MIZL_PROGRAM_PATH,
                           on(lib, {{"SDL_VIDEODRIVER", "dummy"},
                                    {"SDL_AUDIODRIVER", "no-such-audio-driver"}}),
-                          1500);
+                          true);
     EXPECT_EQ(o.out, "") << "nothing is reported about the missing sound";
     EXPECT_EQ(o.status, 0);
 }

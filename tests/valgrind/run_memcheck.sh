@@ -77,10 +77,24 @@ while within "$since" 300; do
     sleep 0.5
 done
 xdotool keyup z
+# A key is held until the screen has changed twice: the first change is a frame presented after
+# the press, and the second comes after that frame has read its input, so the game saw the key
+# down however slowly memcheck runs it. (A key tapped between two of its polls is never seen.)
+screen_sum() { xwd -root -silent | md5sum; }
+two_frames() {
+    local n=0 last now since
+    last=$(screen_sum)
+    since=$(date +%s)
+    while [ "$n" -lt 2 ] && within "$since" 120; do
+        now=$(screen_sum)
+        [ "$now" != "$last" ] && n=$((n + 1)) && last=$now
+    done
+}
+hold() { xdotool keydown "$1"; two_frames; xdotool keyup "$1"; }
 for i in $(seq 8); do
-    xdotool keydown Right; sleep 0.3; xdotool keyup Right
-    xdotool key space; sleep 0.3
-    xdotool keydown Left; sleep 0.2; xdotool keyup Left
+    hold Right
+    hold space
+    hold Left
 done
 ground=$(ground_level)
 xdotool key Escape

@@ -11,8 +11,8 @@ import { describe, test } from 'node:test';
 
 import { sleep } from '../lib/chromium.mjs';
 import {
-    LOAD_TIMEOUT, STATE_TIMEOUT, browserTestArgs, cannonX, check, findSound, fireUntilAShotFlies, openGamePage, padMoves,
-    readRecording, scripts, siteInBrowser, waitForScreen,
+    LOAD_TIMEOUT, STATE_TIMEOUT, browserFramesPass, browserTestArgs, cannonX, check, findSound, fireUntilAShotFlies,
+    framesPass, openGamePage, padMoves, pressForFrames, readRecording, scripts, siteInBrowser, waitForScreen,
 } from './lib.mjs';
 
 const { args, profile, fixture } = browserTestArgs();
@@ -164,12 +164,12 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await page.keyDown('ArrowRight');
         await page.waitFor(`mizlCheck.is('cannon') >= ${x0 + 40}`, STATE_TIMEOUT);
         await page.keyUp('ArrowRight');
-        await sleep(200);
+        await framesPass(page, 3);
         const x1 = await cannonX(page);
         await page.keyDown('ArrowLeft');
         await page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 && x <= ${x1 - 20}; })()`, STATE_TIMEOUT);
         await page.keyUp('ArrowLeft');
-        await fireUntilAShotFlies(page, () => page.press('Space', 100));
+        await fireUntilAShotFlies(page, () => pressForFrames(page, 'Space'));
         // The page itself does not scroll under the game's keys.
         assert.deepEqual(await page.evaluate('[scrollX, scrollY]'), [0, 0]);
 
@@ -177,7 +177,7 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         await page.press('Escape');
         await page.waitFor('mizl.state === "ended"', STATE_TIMEOUT);
         const framesAtEnd = await page.evaluate('mizl.frames');
-        await sleep(500);
+        await browserFramesPass(page, 30);
         assert.equal(await page.evaluate('mizl.frames'), framesAtEnd, 'frames presented after the end');
         assert.match(await page.evaluate('document.body.innerText'), /ended/i, 'the page says the game has ended');
         await page.press('Enter');
@@ -203,15 +203,15 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
         ];
         for (const [what, press, release, by] of moves) await padMoves(page, what, press, release, by);
         // A stick pushed only part of the way stays inside the dead zone.
-        await sleep(200);
+        await framesPass(page, 3);
         const x = await cannonX(page);
         await page.evaluate('mizlPad.set({ axes: [0.5, 0] })');
-        await sleep(500);
+        await framesPass(page, 30);
         assert.equal(await cannonX(page), x, 'the cannon moved with the stick at half way');
         await page.evaluate('mizlPad.set({ axes: [0, 0] })');
         await fireUntilAShotFlies(page, async () => {
             await page.evaluate('mizlPad.set({ buttons: { 1: true } })');
-            await sleep(100);
+            await framesPass(page, 2);
             await page.evaluate('mizlPad.set({ buttons: { 1: false } })');
         });
         noConsoleErrors(page);

@@ -200,6 +200,21 @@ export async function framesPass(page, n) {
     await page.waitFor(`mizl.frames >= ${frames + n}`, STATE_TIMEOUT);
 }
 
+// Resolves once the browser has run n more animation frames: its own clock, which goes on when
+// the program has ended and shows no more frames of its own.
+export const browserFramesPass = (page, n) => page.evaluate(`new Promise((done) => {
+    let left = ${n};
+    const tick = () => (--left <= 0 ? done(true) : requestAnimationFrame(tick));
+    requestAnimationFrame(tick);
+})`);
+
+// A key held until the game has shown n frames with it down, then let go.
+export async function pressForFrames(page, name, n = 2) {
+    await page.keyDown(name);
+    await framesPass(page, n);
+    await page.keyUp(name);
+}
+
 // The cannon moves by at least `by` pixels (to the left when negative) once `press` is set on
 // the fake pad (pageGamepad); `release` is set afterwards, and the game has read it a few
 // frames on.
@@ -221,8 +236,10 @@ export async function fireUntilAShotFlies(page, fire) {
     while (Date.now() < deadline) {
         await cannonX(page);
         await fire();
-        const flies = await page.waitFor(`mizlCheck.is('shot') !== null`, 3000).then(() => true, () => false);
-        if (flies) return;
+        // A shot fired flies for far longer than the 60 frames it is looked for.
+        const frames = await page.evaluate('mizl.frames');
+        await page.waitFor(`mizlCheck.is('shot') !== null || mizl.frames >= ${frames + 60}`, STATE_TIMEOUT);
+        if (await page.evaluate(`mizlCheck.is('shot') !== null`)) return;
     }
     throw new Error('no shot flew after fire');
 }

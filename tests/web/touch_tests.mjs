@@ -151,7 +151,10 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
             for (let tries = 0; !flies && tries < 10; ++tries) {
                 // A bomb may have the cannon exploding when fire goes down; lift Fire and try again.
                 await page.touch('touchStart', [left, fire]);
-                flies = await page.waitFor(`mizlCheck.is('shot') !== null`, 3000).then(() => true, () => false);
+                // A shot fired flies for far longer than the 60 frames it is looked for.
+                const frames = await page.evaluate('mizl.frames');
+                await page.waitFor(`mizlCheck.is('shot') !== null || mizl.frames >= ${frames + 60}`, TIMEOUT);
+                flies = await page.evaluate(`mizlCheck.is('shot') !== null`);
                 await page.touch('touchMove', [left]);
             }
             assert.ok(flies, 'no shot flew while Left was held');
