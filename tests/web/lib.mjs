@@ -78,7 +78,13 @@ export async function serveSite(siteDir, swap = {}) {
         url: `http://127.0.0.1:${server.address().port}/`,
         requests,
         missing,
-        close: () => new Promise((ok) => server.close(ok)),
+        // Ends the browser's connections too: server.close() alone waits for every one of them,
+        // and a connection the browser keeps open after a response cut short held it for up to
+        // two minutes.
+        close: () => new Promise((ok) => {
+            server.close(ok);
+            server.closeAllConnections();
+        }),
     };
 }
 
