@@ -221,8 +221,8 @@ int video_init() {
 
 // SDL2's Wayland driver (under sdl12-compat) answers a broken connection with a quit event. The
 // compositor's socket tells whether that was the player: a compositor that is gone leaves no
-// one to take a new connection and answer on it. Handed a connection of its own (WAYLAND_SOCKET) the game has
-// nothing to try and takes the quit for the player's.
+// one to take a new connection and answer on it. Handed a connection of its own
+// (WAYLAND_SOCKET) the game has nothing to try and takes the quit for the player's.
 int display_lost() {
     char name[32] = "";
     if (SDL_VideoDriverName(name, sizeof name) == nullptr || !same_name(name, "wayland", 7)) {

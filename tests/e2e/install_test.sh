@@ -43,10 +43,8 @@ launches() {
     local win
     win=$(xwininfo -root -tree | awk "/\\(\"$wanted\" .* $size\\+/ { print \$1; exit }")
     quit_with_escape "$win" "$game_pid" || fail "$wanted did not quit"
-    wait "$game_pid"
-    local status=$?
-    game_pid=""
-    ((status == 0)) || fail "$wanted ended with status $status"
+    reap_game
+    ((game_status == 0)) || fail "$wanted ended with status $game_status"
 
     kill "$xvfb_pid"
     wait "$xvfb_pid" 2> /dev/null

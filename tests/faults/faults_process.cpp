@@ -59,8 +59,8 @@ bool in_frame_wait(pid_t pid) {
 
 // Runs `path` with the test's environment changed by `env`. With `close_request` it is sent
 // SIGTERM once SDL catches it and the program waits for its first frame, which SDL turns into
-// the same quit event as a click on the window's close box. A program still running 60 s after the start is killed;
-// that bound is only for a program that hangs. MIZL_FAULTS_PROGRAM, when set, stands in for the
+// the same quit event as a click on the window's close box. A program still running 60 s after
+// the start is killed; that bound is only for a program that hangs. MIZL_FAULTS_PROGRAM, when set, stands in for the
 // real program (another build of it, to show that a test catches a fault).
 Outcome run(const char* path, const std::vector<EnvSetting>& env, bool close_request = false) {
     int pipe_fd[2];

@@ -189,8 +189,6 @@ quit_sent() {
     ! kill -0 "$game_pid" 2> /dev/null
 }
 wait_for 60 quit_sent || fail "$program did not quit on Escape"
-wait "$game_pid"
-status=$?
-game_pid=""
-((status == 0)) || fail "ended with status $status"
+reap_game
+((game_status == 0)) || fail "ended with status $game_status"
 echo "ok: $screen${monitors:+ ($monitors)}${args[*]:+ ${args[*]}} starts $program in a $window window at $wx,$wy on $on on $library SDL 1.2, quits with 0"

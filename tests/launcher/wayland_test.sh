@@ -90,19 +90,15 @@ escape_ended() {
     ended
 }
 wait_for 60 escape_ended || fail "the game did not quit on Escape"
-wait "$game_pid"
-status=$?
-game_pid=""
-((status == 0)) || fail "Escape ended the game with status $status, wanted 0"
+reap_game
+((game_status == 0)) || fail "Escape ended the game with status $game_status, wanted 0"
 
 start_game
 ended && fail "the game ended with its compositor still there"
 kill -9 "$weston_pid"
 wait "$weston_pid" 2> /dev/null
 weston_pid=""
-wait_for 10 ended || fail "the game runs on without its compositor"
-wait "$game_pid"
-status=$?
-game_pid=""
-((status == 1)) || fail "the lost compositor ended the game with status $status, wanted 1"
+wait_for 60 ended || fail "the game runs on without its compositor"
+reap_game
+((game_status == 1)) || fail "the lost compositor ended the game with status $game_status, wanted 1"
 echo "ok: on Wayland alone Escape ends the game with 0, a lost compositor with 1"

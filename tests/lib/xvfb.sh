@@ -3,6 +3,8 @@
 #                                    DISPLAY and SDL_VIDEODRIVER; returns 1 when it did not start
 #   wait_for <seconds> <command...>  polls the command until it succeeds, at most that long
 #   quit_with_escape <window> <pid>  presses Escape in the window until the process has ended
+#   reap_game                        waits for the program $game_pid, sets game_status to how
+#                                    it ended and forgets the pid, so that no cleanup kills it
 # Xvfb writes its display number to a pipe once it takes clients; that can take a while on a
 # busy machine. -noreset: screenshot tools come and go as clients, and a server that resets
 # whenever its last client leaves can refuse the game's connection in that moment. SDL is held
@@ -38,4 +40,10 @@ quit_with_escape() {
         ! kill -0 "$pid" 2> /dev/null
     }
     wait_for 60 _escape_ended
+}
+
+reap_game() {
+    wait "$game_pid"
+    game_status=$?
+    game_pid=""
 }

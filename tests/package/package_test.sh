@@ -220,9 +220,8 @@ play_installed() {
     wait_for 60 logo_up || fail "no logo in the installed game's window"
     quit_with_escape "$win" "$game_pid" || fail "the installed game did not quit on Escape"
     if [[ $how == terminal ]]; then
-        wait "$game_pid"
-        local status=$?
-        ((status == 0)) || fail "the installed game ended with status $status"
+        reap_game
+        ((game_status == 0)) || fail "the installed game ended with status $game_status"
     fi
     game_pid=""
     kill "$xvfb_pid"
