@@ -1,6 +1,14 @@
 // The lost display: a display gone under the game, told apart from the player's quit.
 #pragma once
 
+// Finds SDL's connection to the Wayland compositor, once the window is open; with another
+// driver, or none found, there is nothing to watch.
+void watch_display_connection();
+
+// Ends the game at once with status 1 when the watched connection has been hung up: called
+// right after each frame is shown, in every state of the cycle. One poll, no wait.
+void exit_if_display_lost();
+
 // 1 when the window's display has gone away under the game, else 0; asked once the cycle has
 // ended. Xlib ends the program itself when the X server goes (status 1); a lost Wayland
 // compositor comes to the game as a quit event instead, and only this tells the two apart.
