@@ -53,31 +53,40 @@ static bool compositor_address(sockaddr_un* address) {
 // game can poll again.
 static int compositor_connection = -1;
 
-void watch_display_connection() {
-    compositor_connection = -1;
+int connection_to_compositor() {
     sockaddr_un compositor{};
-    if (!video_driver_is("wayland") || !compositor_address(&compositor)) return;
+    if (!compositor_address(&compositor)) return -1;
     DIR* fds = opendir("/proc/self/fd");
-    if (fds == nullptr) return;
-    // SDL's connection is the one socket whose far end is bound to the compositor's path.
+    if (fds == nullptr) return -1;
+    // The far end of a connection to a listening socket carries the listening socket's path.
+    int found = -1;
     while (const dirent* entry = readdir(fds)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
         const int fd = std::atoi(entry->d_name);
         sockaddr_un peer{};
         socklen_t length = sizeof peer;
-        if (entry->d_name[0] != '.' &&
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
             peer.sun_family == AF_UNIX && std::strcmp(peer.sun_path, compositor.sun_path) == 0) {
-            compositor_connection = fd;
+            found = fd;
             break;
         }
     }
     closedir(fds);
+    return found;
+}
+
+bool connection_hung_up(int fd) {
+    // Events the game has not read yet may wait in it: a hang-up shows all the same.
+    pollfd connection{fd, 0, 0};
+    return poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+void watch_display_connection() {
+    compositor_connection = video_driver_is("wayland") ? connection_to_compositor() : -1;
 }
 
 void exit_if_display_lost() {
-    if (compositor_connection < 0) return;
-    pollfd connection{compositor_connection, 0, 0};
-    if (poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0) {
+    if (compositor_connection >= 0 && connection_hung_up(compositor_connection)) {
         // Nothing of SDL's may be called on the dead connection, shutting down included, and
         // the game has nothing to keep: it ends here, as Xlib ends it when the X server goes.
         std::fflush(stdout);

@@ -9,6 +9,12 @@ void watch_display_connection();
 // right after each frame is shown, in every state of the cycle. One poll, no wait.
 void exit_if_display_lost();
 
+// The watch's two halves, whatever driver runs. The socket of this process connected to the
+// compositor that WAYLAND_DISPLAY (or wayland-0) in XDG_RUNTIME_DIR names, or -1; and whether
+// the far end of a connection has hung up.
+int connection_to_compositor();
+bool connection_hung_up(int fd);
+
 // 1 when the window's display has gone away under the game, else 0; asked once the cycle has
 // ended. Xlib ends the program itself when the X server goes (status 1); a lost Wayland
 // compositor comes to the game as a quit event instead, and only this tells the two apart.
