@@ -760,6 +760,9 @@ protected:
         const char* lib = std::getenv("MIZL_E2E_SDL_LIBRARY_PATH");
         if (lib == nullptr || lib[0] == '\0') GTEST_SKIP() << "Wayland is had on sdl12-compat only";
         ASSERT_TRUE(weston_start(2560, 1440, &weston)) << "weston did not start";
+        // weston draws its pointer into the output: at the top left it stays off the game's
+        // window and left of the window's lower right corner, by which the window is found.
+        mouse_to(weston.window, 1, 1);
     }
     void TearDown() override {
         EndToEnd::TearDown();
