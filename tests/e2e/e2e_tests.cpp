@@ -1,5 +1,6 @@
 // The real program in a real X server, driven and watched from outside: the window, the
-// screens of the attract cycle, a game, the sound stream and every way of quitting.
+// screens of the attract cycle, a game, the sound stream, every way of quitting, and the X
+// server or the Wayland compositor (weston nested in the X server) lost under it.
 //
 // Every case runs on classic SDL 1.2 and on sdl12-compat. Besides the plain paths: a 164-key
 // storm in each stretch that reads no input (the logo's first second, the title's start
