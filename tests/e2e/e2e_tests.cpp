@@ -869,6 +869,9 @@ TEST_P(LostCompositor, EndsTheProgramWithStatusOne) {
         ASSERT_GE(blast_now(), 0) << "the explosion was over";
         break;
     case PLAY:
+        // Fire pressed once the title is up: a key pressed before weston has given the game's
+        // window the keyboard does not reach the game.
+        ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
         key_down("z");
         ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
         key_up("z");
