@@ -1,4 +1,5 @@
-// The lost display: a display gone under the game, told apart from the player's quit.
+// The lost display: a Wayland compositor gone under the game, caught after every frame and, once
+// the main cycle has ended on a quit event, told apart from the player's quit.
 #pragma once
 
 // Finds SDL's connection to the Wayland compositor, once the window is open; with another
