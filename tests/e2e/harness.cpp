@@ -312,11 +312,14 @@ bool weston_start(int width, int height, Weston* weston) {
     if (mkdtemp(dir) == nullptr) return false;
     weston->runtime_dir = dir;
     // A blue background and no panel: the game's window is the only black in the output.
+    // Painted with pixman: weston then takes about a tenth of the processor time it takes with
+    // GL on llvmpipe under the running game (0.6 s against 4.9 s in 6 s), which a busy two-core
+    // machine cannot spare.
     const std::string ini = weston->runtime_dir + "/weston.ini";
     std::ofstream(ini) << "[shell]\nbackground-color=0xff0000ff\npanel-position=none\n";
-    weston->pid = spawn({"weston", "--backend=x11-backend.so", "--socket=" + weston->socket,
-                         "--width=" + std::to_string(width), "--height=" + std::to_string(height),
-                         "--idle-time=0", "--config=" + ini},
+    weston->pid = spawn({"weston", "--backend=x11-backend.so", "--use-pixman",
+                         "--socket=" + weston->socket, "--width=" + std::to_string(width),
+                         "--height=" + std::to_string(height), "--idle-time=0", "--config=" + ini},
                         environment_with({{"XDG_RUNTIME_DIR", weston->runtime_dir},
                                           {"WAYLAND_DISPLAY", ""}}),
                         nullptr);
