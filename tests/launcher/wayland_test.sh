@@ -41,8 +41,9 @@ cat > "$work/weston.ini" << 'EOF_INI'
 background-color=0xff0000ff
 panel-position=none
 EOF_INI
+# Painted with pixman, weston takes a tenth of the processor time of GL on llvmpipe.
 start_weston() {
-    weston --backend=x11-backend.so --socket=wayland-mizl --width=2400 --height=1300 \
+    weston --backend=x11-backend.so --use-pixman --socket=wayland-mizl --width=2400 --height=1300 \
         --idle-time=0 --config="$work/weston.ini" > "$work/weston.txt" 2>&1 &
     weston_pid=$!
     weston_up() { [[ -S $XDG_RUNTIME_DIR/wayland-mizl ]] && xdotool search --classname weston > /dev/null 2>&1; }
