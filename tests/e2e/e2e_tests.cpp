@@ -807,6 +807,12 @@ protected:
         show_game_at(weston.window, x, y, SCREEN_W, SCREEN_H);
         run.window = weston.window;
         focus_window(run.window);
+        // sdl12-compat may replace its first window while it sets the video mode, and weston
+        // need not hand the keyboard on to the second: a click gives it to the game's window
+        // (which reads no pointer), and the pointer goes back to the top left.
+        mouse_to(weston.window, x + SCREEN_W / 2, y + SCREEN_H / 2);
+        xdo("click 1");
+        mouse_to(weston.window, 1, 1);
     }
 
     // Lets the program run a frame or two at a time until `seen` holds, and leaves it held still.
@@ -869,9 +875,6 @@ TEST_P(LostCompositor, EndsTheProgramWithStatusOne) {
         ASSERT_GE(blast_now(), 0) << "the explosion was over";
         break;
     case PLAY:
-        // Fire pressed once the title is up: a key pressed before weston has given the game's
-        // window the keyboard does not reach the game.
-        ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
         key_down("z");
         ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
         key_up("z");
