@@ -151,16 +151,13 @@ void PrintTo(const StartFault& c, std::ostream* os) { *os << c.name; }
 
 class StartUp : public ::testing::TestWithParam<std::tuple<Library, StartFault>> {};
 
-// The exit status of -1 reads 255 to the shell. A text driver that SDL started before the
-// window was refused may have written to the terminal; the line comes after it, last.
+// The exit status of -1 reads 255 to the shell. The line is all the program writes: no text
+// driver is ever started on its own, so nothing comes before it.
 TEST_P(StartUp, FailsWithItsOneLineAndStatus255) {
     const auto& [lib, c] = GetParam();
     if (!available(lib)) GTEST_SKIP() << "sdl12-compat is not installed";
     const Outcome o = run(c.program, on(lib, c.env));
-    const std::string line = c.message;
-    ASSERT_GE(o.out.size(), line.size()) << o.out;
-    EXPECT_EQ(o.out.substr(o.out.size() - line.size()), line) << o.out;
-    EXPECT_EQ(o.out.find(line), o.out.size() - line.size()) << "said once";
+    EXPECT_EQ(o.out, c.message);
     EXPECT_EQ(o.status, 255);
 }
 
@@ -172,13 +169,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::ValuesIn(LIBRARIES),
         ::testing::Values(
-            // With no display and no driver named, SDL falls back on a driver that draws no
-            // window: text art in the terminal (classic SDL 1.2), or nothing at all (SDL2's
-            // offscreen driver under sdl12-compat). The program will not run on it.
+            // With no display and no driver named, no driver that shows a picture starts; the
+            // ones SDL would fall back on by itself (text art in the terminal, SDL2's
+            // offscreen) are never tried. An empty name is no name.
             StartFault{"NoDisplayAndNoDriverNamed", MIZL_PROGRAM_PATH,
                        {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr},
                         {"WAYLAND_DISPLAY", nullptr}, NO_SOUND_OUT[0], NO_SOUND_OUT[1]},
-                       "SDL video mode error.\n"},
+                       "SDL initialize error.\n"},
+            StartFault{"NoDisplayAndAnEmptyDriverName", MIZL_PROGRAM_PATH,
+                       {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", nullptr},
+                        {"WAYLAND_DISPLAY", nullptr}, NO_SOUND_OUT[0], NO_SOUND_OUT[1]},
+                       "SDL initialize error.\n"},
             StartFault{"NoDisplay", MIZL_PROGRAM_PATH,
                        {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", nullptr}, NO_SOUND_OUT[0],
                         NO_SOUND_OUT[1]},
