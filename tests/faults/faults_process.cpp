@@ -199,16 +199,20 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+class Silent : public ::testing::TestWithParam<Library> {};
+
 // The logo reads input from its 62nd frame; a request sent on its first waits in SDL's queue
-// until then.
-TEST(Faults, CloseRequestOnTheLogoEndsTheProgramWithStatus0) {
+// until then. The dummy sound driver is the usual way to silence an SDL game; on sdl12-compat
+// its SDL2 broke the heap with the game's sound (an abort, status 134, at the quit).
+TEST_P(Silent, OnTheDummySoundDriverACloseRequestOnTheLogoEndsTheProgramWithStatus0) {
+    const Library& lib = GetParam();
+    if (!available(lib)) GTEST_SKIP() << "sdl12-compat is not installed";
     const Outcome o = run(MIZL_PROGRAM_PATH,
-                          {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, true);
+                          on(lib, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}),
+                          true);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.status, 0);
 }
-
-class Silent : public ::testing::TestWithParam<Library> {};
 
 // A sound setting that names a driver nobody has: the game starts all the same, silent, and
 // ends with status 0 on a close request.
