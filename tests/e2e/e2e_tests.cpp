@@ -23,6 +23,7 @@
 
 #include "build_profile.hpp"
 #include "display/sprites.hpp"
+#include "fake_wayland.hpp"
 #include "harness.hpp"
 #include "sound/sound_catalog.hpp"
 
@@ -425,6 +426,19 @@ TEST_F(EndToEnd, WithoutAVideoDriverItPrintsTheErrorAndExits255) {
     ASSERT_TRUE(game_launch(&run, {{"SDL_VIDEODRIVER", "no-such-driver"}}));
     EXPECT_EQ(game_wait_exit(&run, EXIT_TIMEOUT_S), 255);
     EXPECT_EQ(read_file(run.stdout_path), "SDL initialize error.\n");
+}
+
+// A desktop may offer X11 and Wayland at once (XWayland); without SDL_VIDEODRIVER the game
+// takes X11 first, as SDL itself would. The Wayland socket here takes connections and never
+// answers: SDL2's Wayland driver, tried first, would wait on it for ever, and classic SDL 1.2
+// has none to try.
+TEST_F(EndToEnd, WithNoDriverNamedX11IsTakenBeforeWayland) {
+    FakeCompositor compositor;
+    ASSERT_TRUE(compositor_start(&compositor, CompositorState::NEVER_ANSWERS));
+    launch({{"SDL_VIDEODRIVER", ""},
+            {"XDG_RUNTIME_DIR", compositor.runtime_dir},
+            {"WAYLAND_DISPLAY", compositor.display}});
+    compositor_stop(&compositor);
 }
 
 TEST_F(EndToEnd, OpensItsWindowAtTheProfileSizeOnTheChosenSdl) {

@@ -227,6 +227,25 @@ TEST_P(Silent, WithoutAnAudioDeviceTheProgramRunsAndQuitsNormally) {
     EXPECT_EQ(o.status, 0);
 }
 
+class ShutDown : public ::testing::TestWithParam<Library> {};
+
+// The sound is closed first, while the window still stands and nothing else of SDL has gone,
+// then the joysticks and the window's surface, and SDL is shut down last.
+TEST_P(ShutDown, ClosesTheSoundThenTheJoysticksThenTheWindowThenSdl) {
+    const Library& lib = GetParam();
+    if (!available(lib)) GTEST_SKIP() << "sdl12-compat is not installed";
+    const Outcome o = run(MIZL_SHUT_DOWN_LOG_PATH,
+                          on(lib, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}),
+                          true);
+    EXPECT_EQ(o.out, "SDL_CloseAudio\nSDL_JoystickClose\nSDL_FreeSurface\nSDL_Quit\n");
+    EXPECT_EQ(o.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ShutDown, ::testing::ValuesIn(LIBRARIES),
+                         [](const ::testing::TestParamInfo<Library>& info) {
+                             return std::string(info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Faults, Silent, ::testing::ValuesIn(LIBRARIES),
                          [](const ::testing::TestParamInfo<Library>& info) {
                              return std::string(info.param.name);
