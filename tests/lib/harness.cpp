@@ -75,11 +75,13 @@ pid_t spawn_process(const std::vector<std::string>& argv, const std::vector<std:
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int devnull = open("/dev/null", O_RDWR);
     if (devnull >= 0) dup2(devnull, 0);
-    const int out = out_path != nullptr ? open(out_path, O_WRONLY | O_CREAT | O_APPEND, 0644) : devnull;
-    const bool one_log = out_path != nullptr && err_path != nullptr && std::strcmp(out_path, err_path) == 0;
-    const int err = one_log ? out
-                    : err_path != nullptr ? open(err_path, O_WRONLY | O_CREAT | O_APPEND, 0644)
-                                          : devnull;
+    const auto log = [devnull](const char* path) {
+        return path != nullptr ? open(path, O_WRONLY | O_CREAT | O_APPEND, 0644) : devnull;
+    };
+    const int out = log(out_path);
+    const bool one_log =
+        out_path != nullptr && err_path != nullptr && std::strcmp(out_path, err_path) == 0;
+    const int err = one_log ? out : log(err_path);
     if (out >= 0) dup2(out, 1);
     if (err >= 0) dup2(err, 2);
     for (int fd = 3; fd < 1024; ++fd) {
@@ -97,7 +99,9 @@ int child_wait_exit(pid_t pid, double timeout_s) {
     const double deadline = now_s() + timeout_s;
     for (;;) {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        }
         if (now_s() > deadline) return -1;
         breathe();
     }

@@ -55,18 +55,18 @@ bool server_start(SoundServer* server, ServerKind kind, std::string* error) {
     const std::string log = server->dir + "/server.log";
     if (kind == ServerKind::PULSEAUDIO) {
         // Not daemonized, so that the process started here is the server and its id is known.
-        server->pids.push_back(spawn_logged({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
-                                           "--system=false", "-n",
-                                           "--load=module-null-sink sink_name=nullsink",
-                                           "--load=module-native-protocol-unix"},
-                                          server->env, log));
+        server->pids.push_back(spawn_logged({"pulseaudio", "--daemonize=no",
+                                             "--exit-idle-time=-1", "--system=false", "-n",
+                                             "--load=module-null-sink sink_name=nullsink",
+                                             "--load=module-native-protocol-unix"},
+                                            server->env, log));
     } else {
         // WirePlumber, PipeWire's session manager, wants a session bus: a private one, in the
         // runtime folder, ended with the rest.
         const std::string bus = runtime + "/bus";
-        server->pids.push_back(spawn_logged({"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                           "--address=unix:path=" + bus},
-                                          server->env, log));
+        server->pids.push_back(spawn_logged({"dbus-daemon", "--session", "--nofork",
+                                             "--nopidfile", "--address=unix:path=" + bus},
+                                            server->env, log));
         if (!wait_for_file(bus)) {
             *error = "no session bus: " + tail_of(log);
             return false;
@@ -94,7 +94,10 @@ bool server_start(SoundServer* server, ServerKind kind, std::string* error) {
             *error = "no null sink: " + tail_of(server->dir + "/pactl.log");
             return false;
         }
-        if (!wait_until(30, [&] { return run_quietly(*server, {"pactl", "set-default-sink", "nullsink"}); })) {
+        const auto made_default = [&] {
+            return run_quietly(*server, {"pactl", "set-default-sink", "nullsink"});
+        };
+        if (!wait_until(30, made_default)) {
             *error = "the null sink never became the default: " + tail_of(log);
             return false;
         }
@@ -106,10 +109,10 @@ bool recorder_start(SoundServer* server, std::string* error) {
     server->recording = server->dir + "/recording.u8";
     // The server resamples the sink's stream to the game's own format; short fragments keep
     // the file's length in step with the clock, so its length at a moment marks that moment.
-    server->recorder = spawn_logged({"parecord", "--raw", "--device=nullsink.monitor", "--format=u8",
-                                   "--rate=8000", "--channels=1", "--latency-msec=20",
-                                   server->recording},
-                                  server->env, server->dir + "/parecord.log");
+    server->recorder = spawn_logged({"parecord", "--raw", "--device=nullsink.monitor",
+                                     "--format=u8", "--rate=8000", "--channels=1",
+                                     "--latency-msec=20", server->recording},
+                                    server->env, server->dir + "/parecord.log");
     if (!wait_until(30, [&] { return file_size(server->recording) > 0; })) {
         *error = "parecord recorded nothing: " + tail_of(server->dir + "/parecord.log");
         return false;
