@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "sound/sound_catalog.hpp"
 #include "sound/sound_device.hpp"
 
@@ -68,7 +70,7 @@ void mixer_prime() {
 // Each time the ready block runs out, the other buffer becomes the ready one and is mixed at
 // once, so whatever is mixed reaches the device right after the block that was playing: with
 // 2000-byte streams that is one callback later, and one block of latency stays (give or
-// take part of a stream with the 2048-byte streams of sdl12-compat).
+// take part of a stream with the 2048-byte streams of sdl12-compat's dummy driver).
 void audio_callback(void* userdata, std::uint8_t* stream, int len) {
     (void)userdata;
     while (len > 0) {
@@ -88,15 +90,19 @@ void audio_callback(void* userdata, std::uint8_t* stream, int len) {
 }
 
 // sdl12-compat (which calls itself 1.2.50 and later) hands the stream to SDL2, and SDL2 2.26's
-// dummy driver overruns a buffer it sized for the device's stream when that stream is not a
-// power of two samples long: every block of 2000 writes past its end, and the heap is broken by
-// the time the sound is closed. The device is asked for 2048 there, whatever the driver; the
-// mixer goes on filling blocks of 2000, which the callback hands over across stream lengths.
-// Classic SDL 1.2 takes 2000 as it is.
+// dummy driver, the usual way to silence a game, runs its device in periods of its own: SDL2
+// then rebuffers the game's 2000-sample streams through a buffer of 8000 bytes, which it
+// overruns on every block, and the quit aborts on the broken heap. Asked for a power of two,
+// 2048, it takes the request as it is; the mixer goes on filling blocks of 2000, which the
+// callback hands over across stream lengths. Every other driver, and classic SDL 1.2 with
+// every driver, takes 2000 as it is and keeps it.
 static Uint16 device_stream_samples() {
     const SDL_version* linked = SDL_Linked_Version();
     const bool on_sdl2 = linked->major == 1 && linked->minor == 2 && linked->patch >= 50;
-    return on_sdl2 ? 2048 : MIX_BLOCK;
+    char driver[32] = "";
+    const bool dummy = SDL_AudioDriverName(driver, sizeof driver) != nullptr &&
+                       std::strcmp(driver, "dummy") == 0;
+    return on_sdl2 && dummy ? 2048 : MIX_BLOCK;
 }
 
 int audio_open() {
