@@ -42,7 +42,8 @@ arch=$(dpkg --print-architecture)
 
 rm -rf "$stage"
 DESTDIR=$stage cmake --install "$build" > /dev/null
-programs=("$stage/usr/lib/games/$package/mizlgroth_hd" "$stage/usr/lib/games/$package/mizlgroth_wqhd")
+programs=("$stage/usr/lib/games/$package/mizlgroth_hd" "$stage/usr/lib/games/$package/mizlgroth_wqhd"
+          "$stage/usr/lib/games/$package/mizlgroth_screen")
 for p in "${programs[@]}"; do
     strip --remove-section=.comment --remove-section=.note "$p"
 done

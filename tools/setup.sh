@@ -15,10 +15,10 @@ mode=${1:-play}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
-# x11-utils: xdpyinfo and xprop, with which the launcher reads the screen; libsdl1.2-compat:
-# sdl12-compat, through which it scales the window.
-play_packages=(x11-utils libsdl1.2-compat)
+# libsdl2-dev, libx11-dev, libxrandr-dev: the launcher's screen reader (launcher/screen_reader.cpp).
+build_packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl2-dev libx11-dev libxrandr-dev)
+# libsdl1.2-compat: sdl12-compat, through which the launcher scales the window.
+play_packages=(libsdl1.2-compat)
 deb_packages=(dpkg-dev zlib1g-dev)
 # Debian's Emscripten; its optimizer runs on node and needs node's acorn.
 web_packages=(emscripten node-acorn nodejs python3)

@@ -79,7 +79,7 @@ for size in 16 22 24 32 48 64 128 256; do
     icons+=("/usr/share/icons/hicolor/${size}x$size/apps/$package.png")
 done
 for path in /usr/games/$package /usr/lib/games/$package/mizlgroth_hd \
-    /usr/lib/games/$package/mizlgroth_wqhd; do
+    /usr/lib/games/$package/mizlgroth_wqhd /usr/lib/games/$package/mizlgroth_screen; do
     [[ $(mode_of "$path") == "-rwxr-xr-x root/root" ]] || fail "$path: '$(mode_of "$path")'"
 done
 for path in /usr/share/applications/$package.desktop /usr/share/man/man6/$package.6.gz \
@@ -88,14 +88,15 @@ for path in /usr/share/applications/$package.desktop /usr/share/man/man6/$packag
 done
 unexpected=$(awk '$1 !~ /^d/ { print $3 }' "$work/list.txt" | grep -v -x -F \
     -e /usr/games/$package -e /usr/lib/games/$package/mizlgroth_hd \
-    -e /usr/lib/games/$package/mizlgroth_wqhd -e /usr/share/applications/$package.desktop \
+    -e /usr/lib/games/$package/mizlgroth_wqhd -e /usr/lib/games/$package/mizlgroth_screen \
+    -e /usr/share/applications/$package.desktop \
     -e /usr/share/man/man6/$package.6.gz -e /usr/share/doc/$package/copyright \
     -e /usr/share/doc/$package/changelog.gz "${icons[@]/#/-e}")
 [[ -z $unexpected ]] || fail "files nobody asked for: $unexpected"
-ok "the launcher, both programs, desktop entry, eight icons, manual page, copyright, changelog"
+ok "the launcher, both programs, the screen reader, desktop entry, eight icons, manual page, copyright, changelog"
 
 # The programs: stripped, and hardened as Debian builds them.
-for p in mizlgroth_hd mizlgroth_wqhd; do
+for p in mizlgroth_hd mizlgroth_wqhd mizlgroth_screen; do
     bin=$tree/usr/lib/games/$package/$p
     readelf -S "$bin" | grep -q -E '\.symtab|\.debug_' && fail "$p is not stripped"
     readelf -d "$bin" | grep -q 'Flags:.*NOW.*PIE' || fail "$p is not a PIE bound now"
