@@ -48,41 +48,51 @@ constexpr int MAX_VALUES = 1024;
 
 // Reads up to max values of a 32-bit property of the given type into out; returns how many were
 // read, 0 when the property is absent or of another type or format.
-int read_longs(Display* dpy, Window w, const char* name, Atom type, long* out, int max) {
+int read_longs(Display *dpy, Window w, const char *name, Atom type, long *out, int max) {
     Atom prop = XInternAtom(dpy, name, True);
-    if (prop == None) return 0;
+    if (prop == None)
+        return 0;
     Atom got_type = None;
     int got_format = 0;
     unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
+    unsigned char *data = nullptr;
     if (XGetWindowProperty(dpy, w, prop, 0, max, False, type, &got_type, &got_format, &count,
                            &after, &data) != Success) {
         return 0;
     }
     int n = 0;
     if (got_type == type && got_format == 32 && data != nullptr) {
-        const long* values = reinterpret_cast<const long*>(data);
-        for (unsigned long i = 0; i < count && n < max; i++) out[n++] = values[i];
+        const long *values = reinterpret_cast<const long *>(data);
+        for (unsigned long i = 0; i < count && n < max; i++)
+            out[n++] = values[i];
     }
-    if (data != nullptr) XFree(data);
+    if (data != nullptr)
+        XFree(data);
     return n;
 }
 
 // Screen coordinates and sizes this large are nobody's; a value outside is no value.
-bool plausible(long v) { return v >= -65536 && v <= 65536; }
+bool plausible(long v) {
+    return v >= -65536 && v <= 65536;
+}
 
-bool read_rect_list(const long* v, int n, int at, Rect* r) {
-    if (at + 4 > n) return false;
+bool read_rect_list(const long *v, int n, int at, Rect *r) {
+    if (at + 4 > n)
+        return false;
     for (int i = 0; i < 4; i++)
-        if (!plausible(v[at + i])) return false;
-    if (v[at + 2] <= 0 || v[at + 3] <= 0) return false;
+        if (!plausible(v[at + i]))
+            return false;
+    if (v[at + 2] <= 0 || v[at + 3] <= 0)
+        return false;
     *r = Rect{static_cast<int>(v[at]), static_cast<int>(v[at + 1]), static_cast<int>(v[at + 2]),
               static_cast<int>(v[at + 3])};
     return true;
 }
 
 // A window gone between listing and reading it is no error of ours.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+int ignore_x_error(Display *, XErrorEvent *) {
+    return 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The X screen
@@ -96,28 +106,30 @@ struct Monitor {
     bool primary;
 };
 
-int read_monitors(Display* dpy, Window root, Monitor* out) {
+int read_monitors(Display *dpy, Window root, Monitor *out) {
     int n = 0;
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     if (XRRQueryExtension(dpy, &event_base, &error_base) && XRRQueryVersion(dpy, &major, &minor) &&
         (major > 1 || (major == 1 && minor >= 5))) {
         int count = 0;
-        XRRMonitorInfo* info = XRRGetMonitors(dpy, root, True, &count);
+        XRRMonitorInfo *info = XRRGetMonitors(dpy, root, True, &count);
         for (int i = 0; info != nullptr && i < count && n < MAX_MONITORS; i++) {
-            if (info[i].width <= 0 || info[i].height <= 0) continue;
+            if (info[i].width <= 0 || info[i].height <= 0)
+                continue;
             out[n++] = Monitor{Rect{info[i].x, info[i].y, info[i].width, info[i].height},
                                info[i].primary != 0};
         }
-        if (info != nullptr) XRRFreeMonitors(info);
+        if (info != nullptr)
+            XRRFreeMonitors(info);
     }
     if (n == 0) {
-        Screen* s = DefaultScreenOfDisplay(dpy);
+        Screen *s = DefaultScreenOfDisplay(dpy);
         out[n++] = Monitor{Rect{0, 0, WidthOfScreen(s), HeightOfScreen(s)}, true};
     }
     return n;
 }
 
-bool window_manager_runs(Display* dpy, Window root) {
+bool window_manager_runs(Display *dpy, Window root) {
     long check = 0;
     if (read_longs(dpy, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &check, 1) == 1)
         return check != 0;
@@ -126,7 +138,7 @@ bool window_manager_runs(Display* dpy, Window root) {
            check != 0;
 }
 
-long current_desktop(Display* dpy, Window root) {
+long current_desktop(Display *dpy, Window root) {
     long desktop = 0;
     if (read_longs(dpy, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL, &desktop, 1) != 1 ||
         desktop < 0 || desktop > 1000) {
@@ -136,7 +148,7 @@ long current_desktop(Display* dpy, Window root) {
 }
 
 // The struts of every mapped client window that reserves any, with where the window lies.
-int read_docks(Display* dpy, Window root, Dock* out) {
+int read_docks(Display *dpy, Window root, Dock *out) {
     static long clients[MAX_VALUES];
     int n_clients = read_longs(dpy, root, "_NET_CLIENT_LIST", XA_WINDOW, clients, MAX_VALUES);
     int n = 0;
@@ -146,11 +158,14 @@ int read_docks(Display* dpy, Window root, Dock* out) {
         int got = read_longs(dpy, w, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL, v, 12);
         if (got < 12) {
             // The older strut: each edge's whole length.
-            if (read_longs(dpy, w, "_NET_WM_STRUT", XA_CARDINAL, v, 4) < 4) continue;
-            for (int k = 4; k < 12; k++) v[k] = (k % 2 == 0) ? 0 : 65535;
+            if (read_longs(dpy, w, "_NET_WM_STRUT", XA_CARDINAL, v, 4) < 4)
+                continue;
+            for (int k = 4; k < 12; k++)
+                v[k] = (k % 2 == 0) ? 0 : 65535;
         }
         bool sane = true;
-        for (long x : v) sane = sane && x >= 0 && x <= 65536;
+        for (long x : v)
+            sane = sane && x >= 0 && x <= 65536;
         XWindowAttributes a;
         Window child;
         int x = 0, y = 0;
@@ -158,17 +173,18 @@ int read_docks(Display* dpy, Window root, Dock* out) {
             !XTranslateCoordinates(dpy, w, root, 0, 0, &x, &y, &child)) {
             continue;
         }
-        Dock& d = out[n++];
+        Dock &d = out[n++];
         d.window = Rect{x, y, a.width, a.height};
-        for (int k = 0; k < 12; k++) d.strut[k] = static_cast<int>(v[k]);
+        for (int k = 0; k < 12; k++)
+            d.strut[k] = static_cast<int>(v[k]);
     }
     return n;
 }
 
-int report_x(Display* dpy) {
+int report_x(Display *dpy) {
     XSetErrorHandler(ignore_x_error);
     Window root = DefaultRootWindow(dpy);
-    Screen* screen = DefaultScreenOfDisplay(dpy);
+    Screen *screen = DefaultScreenOfDisplay(dpy);
     std::printf("display x11\n");
     std::printf("depth %d\n", DefaultDepthOfScreen(screen));
 
@@ -189,7 +205,8 @@ int report_x(Display* dpy) {
         std::snprintf(name, sizeof name, "_GTK_WORKAREAS_D%ld", desktop);
         int n = read_longs(dpy, root, name, XA_CARDINAL, values, MAX_VALUES);
         for (int at = 0; at + 4 <= n && n_published < MAX_MONITORS; at += 4) {
-            if (read_rect_list(values, n, at, &published[n_published])) n_published++;
+            if (read_rect_list(values, n, at, &published[n_published]))
+                n_published++;
         }
         n = read_longs(dpy, root, "_NET_WORKAREA", XA_CARDINAL, values, MAX_VALUES);
         have_whole = read_rect_list(values, n, static_cast<int>(4 * desktop), &whole);
@@ -232,13 +249,16 @@ int report_x(Display* dpy) {
 
 int report_wayland() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 2;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 2;
     int n = SDL_GetNumVideoDisplays();
     std::printf("display wayland\n");
     for (int i = 0; i < n && i < MAX_MONITORS; i++) {
         SDL_Rect b, u;
-        if (SDL_GetDisplayBounds(i, &b) != 0 || b.w <= 0 || b.h <= 0) continue;
-        if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+        if (SDL_GetDisplayBounds(i, &b) != 0 || b.w <= 0 || b.h <= 0)
+            continue;
+        if (SDL_GetDisplayUsableBounds(i, &u) != 0)
+            u = b;
         Rect work = clip_to_monitor(Rect{b.x, b.y, b.w, b.h}, Rect{u.x, u.y, u.w, u.h});
         std::printf("monitor %d %d %d %d %d %d %d %d%s\n", b.x, b.y, b.w, b.h, work.x, work.y,
                     work.w, work.h, i == 0 ? " primary" : "");
@@ -252,58 +272,67 @@ int report_wayland() {
 // ---------------------------------------------------------------------------------------------
 
 // Mesa's and Google's renderers that draw on the processor.
-bool drawn_in_software(const char* renderer) {
-    static const char* const SOFTWARE[] = {"llvmpipe", "softpipe", "Software Rasterizer",
-                                           "swrast", "SwiftShader"};
-    for (const char* s : SOFTWARE)
-        if (std::strstr(renderer, s) != nullptr) return true;
+bool drawn_in_software(const char *renderer) {
+    static const char *const SOFTWARE[] = {"llvmpipe", "softpipe", "Software Rasterizer", "swrast",
+                                           "SwiftShader"};
+    for (const char *s : SOFTWARE)
+        if (std::strstr(renderer, s) != nullptr)
+            return true;
     return false;
 }
 
 int report_gl() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window =
+    SDL_Window *window =
         SDL_CreateWindow("mizlgroth_screen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-    using GetString = const unsigned char* (*)(unsigned int);
+    using GetString = const unsigned char *(*)(unsigned int);
     auto get_string = context != nullptr
                           ? reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))
                           : nullptr;
     constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
-    const unsigned char* got = get_string != nullptr ? get_string(GL_RENDERER_NAME) : nullptr;
+    const unsigned char *got = get_string != nullptr ? get_string(GL_RENDERER_NAME) : nullptr;
     char renderer[128] = "";
     int n = 0;
     for (int i = 0; got != nullptr && got[i] != 0 && n < 127; i++)
-        if (got[i] >= 32 && got[i] < 127) renderer[n++] = static_cast<char>(got[i]);
+        if (got[i] >= 32 && got[i] < 127)
+            renderer[n++] = static_cast<char>(got[i]);
     renderer[n] = 0;
-    if (context != nullptr) SDL_GL_DeleteContext(context);
-    if (window != nullptr) SDL_DestroyWindow(window);
+    if (context != nullptr)
+        SDL_GL_DeleteContext(context);
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
     SDL_Quit();
-    if (n == 0) return 1;
+    if (n == 0)
+        return 1;
     std::printf("gl %s %s\n", drawn_in_software(renderer) ? "software" : "hardware", renderer);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--gl") == 0) return report_gl();
+int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--gl") == 0)
+        return report_gl();
     if (argc != 1) {
         std::fprintf(stderr, "usage: mizlgroth_screen [--gl]\n");
         return 2;
     }
-    const char* display = std::getenv("DISPLAY");
+    const char *display = std::getenv("DISPLAY");
     if (display != nullptr && display[0] != 0) {
-        Display* dpy = XOpenDisplay(nullptr);
-        if (dpy == nullptr) return 2;
+        Display *dpy = XOpenDisplay(nullptr);
+        if (dpy == nullptr)
+            return 2;
         int status = report_x(dpy);
         XCloseDisplay(dpy);
         return status;
     }
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland != nullptr && wayland[0] != 0) return report_wayland();
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && wayland[0] != 0)
+        return report_wayland();
     return 1;
 }

@@ -21,9 +21,9 @@ Rect clip_to_monitor(Rect m, Rect r);
 
 // Of the per-monitor work areas a window manager publishes, the one on m, clipped to it; m whole
 // when none is on it.
-Rect work_from_published(Rect m, const Rect* areas, int n);
+Rect work_from_published(Rect m, const Rect *areas, int n);
 
 // The monitor m less the room that the docks lying on it reserve, on a screen of the given
 // size. A dock on another monitor cuts nothing here, even where its reservation, measured from
 // the screen's edge, crosses this monitor. m whole when nothing would be left.
-Rect work_from_struts(Rect m, Rect screen, const Dock* docks, int n);
+Rect work_from_struts(Rect m, Rect screen, const Dock *docks, int n);

@@ -10,16 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 6) {
         std::fprintf(stderr, "usage: dock_window X Y W H top|bottom|left|right\n");
         return 2;
     }
     int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
     int w = std::atoi(argv[3]), h = std::atoi(argv[4]);
-    const char* edge = argv[5];
-    Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) return 1;
+    const char *edge = argv[5];
+    Display *dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr)
+        return 1;
     int screen_w = DisplayWidth(dpy, DefaultScreen(dpy));
     int screen_h = DisplayHeight(dpy, DefaultScreen(dpy));
 
@@ -44,11 +45,11 @@ int main(int argc, char** argv) {
     Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
     Atom dock = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DOCK", False);
     XChangeProperty(dpy, win, type, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&dock), 1);
+                    reinterpret_cast<unsigned char *>(&dock), 1);
     XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+                    PropModeReplace, reinterpret_cast<unsigned char *>(strut), 12);
     XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 4);
+                    PropModeReplace, reinterpret_cast<unsigned char *>(strut), 4);
     XSizeHints hints;
     hints.flags = USPosition | USSize | PMinSize | PMaxSize;
     hints.x = x, hints.y = y, hints.width = hints.min_width = hints.max_width = w;
@@ -62,5 +63,6 @@ int main(int argc, char** argv) {
     } while (e.type != MapNotify);
     std::printf("0x%lx\n", win);
     std::fflush(stdout);
-    for (;;) XNextEvent(dpy, &e);
+    for (;;)
+        XNextEvent(dpy, &e);
 }

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool same(Rect a, Rect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool same(Rect a, Rect b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
 
 // A panel along one edge of a 5760 x 2160 or 3840 x 3240 screen, its strut as a panel sets it.
 Dock bottom_panel(int screen_h, int x, int y, int w, int h) {
@@ -21,7 +23,7 @@ Dock left_panel(int x, int y, int w, int h) {
 }
 
 struct StrutCase {
-    const char* what;
+    const char *what;
     Rect monitor, screen;
     Dock dock;
     Rect wanted;
@@ -31,23 +33,32 @@ TEST(WorkArea, DocksCutOnlyTheMonitorTheyLieOn) {
     const Rect laptop{0, 0, 1920, 1080}, big_beside{1920, 0, 3840, 2160};
     const Rect beside{0, 0, 5760, 2160}, stacked{0, 0, 3840, 3240}, big_below{0, 1080, 3840, 2160};
     const StrutCase cases[] = {
-        {"a taskbar on the laptop cuts the laptop", laptop, beside,
-         bottom_panel(2160, 0, 1032, 1920, 48), {0, 0, 1920, 1032}},
+        {"a taskbar on the laptop cuts the laptop",
+         laptop,
+         beside,
+         bottom_panel(2160, 0, 1032, 1920, 48),
+         {0, 0, 1920, 1032}},
         {"... and not the monitor beside it", big_beside, beside,
          bottom_panel(2160, 0, 1032, 1920, 48), big_beside},
         {"... nor the one below it, which its strut crosses", big_below, stacked,
          bottom_panel(3240, 0, 1032, 1920, 48), big_below},
-        {"a taskbar on the big monitor cuts it", big_beside, beside,
-         bottom_panel(2160, 1920, 2112, 3840, 48), {1920, 0, 3840, 2112}},
-        {"a dock on the left of the right monitor", big_beside, beside,
-         left_panel(1920, 0, 70, 2160), {1990, 0, 3770, 2160}},
+        {"a taskbar on the big monitor cuts it",
+         big_beside,
+         beside,
+         bottom_panel(2160, 1920, 2112, 3840, 48),
+         {1920, 0, 3840, 2112}},
+        {"a dock on the left of the right monitor",
+         big_beside,
+         beside,
+         left_panel(1920, 0, 70, 2160),
+         {1990, 0, 3770, 2160}},
         {"a strut covering the whole monitor leaves it whole", laptop, beside,
          bottom_panel(2160, 0, 0, 1920, 1080), laptop},
     };
-    for (const StrutCase& c : cases) {
+    for (const StrutCase &c : cases) {
         Rect got = work_from_struts(c.monitor, c.screen, &c.dock, 1);
-        EXPECT_TRUE(same(got, c.wanted)) << c.what << ": got " << got.x << "," << got.y << " "
-                                         << got.w << "x" << got.h;
+        EXPECT_TRUE(same(got, c.wanted))
+            << c.what << ": got " << got.x << "," << got.y << " " << got.w << "x" << got.h;
     }
 }
 
@@ -67,9 +78,9 @@ TEST(WorkArea, PublishedAreasAreMatchedToTheirMonitor) {
 }
 
 TEST(WorkArea, AnAreaOffTheMonitorIsNoneOfIt) {
-    EXPECT_TRUE(same(clip_to_monitor({1920, 0, 3840, 2160}, {0, 0, 1920, 1080}),
-                     {1920, 0, 3840, 2160}));
+    EXPECT_TRUE(
+        same(clip_to_monitor({1920, 0, 3840, 2160}, {0, 0, 1920, 1080}), {1920, 0, 3840, 2160}));
     EXPECT_TRUE(same(clip_to_monitor({0, 0, 1920, 1080}, {0, 0, 5760, 1080}), {0, 0, 1920, 1080}));
 }
 
-}  // namespace
+} // namespace
