@@ -8,6 +8,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/xvfb.sh"
+source "$here/../lib/weston.sh"
 source "$here/../lib/cleanup.sh"
 build=$1 compat=${2:-} output=$3 window=$4
 [[ -n $compat ]] || { echo "skipped: sdl12-compat is not installed"; exit 0; }
@@ -25,19 +26,7 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$work/usr" > /dev/null || fail "cmake --install"
-xvfb_start "$work" 2560x1440x24 || fail "Xvfb did not start"
-unset SDL_VIDEODRIVER
-wait_for 60 xdpyinfo > /dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
-export XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# A blue background and no panel leave the game's window the only black in weston's output.
-printf '[shell]\nbackground-color=0xff0000ff\npanel-position=none\n' > "$work/weston.ini"
-weston --backend=x11-backend.so --socket=wayland-mizl --width="${output%x*}" \
-    --height="${output#*x}" --idle-time=0 --config="$work/weston.ini" > "$work/weston.txt" 2>&1 &
-weston_pid=$!
-weston_up() { [[ -S $XDG_RUNTIME_DIR/wayland-mizl ]] && xdotool search --classname weston > /dev/null 2>&1; }
-wait_for 60 weston_up || fail "weston did not start: $(cat "$work/weston.txt")"
+weston_start "$work" "$output" > "$work/why.txt" || fail "$(cat "$work/why.txt")"
 
 env -u DISPLAY WAYLAND_DISPLAY=wayland-mizl MIZL_SDL12_COMPAT="$compat" \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" \
