@@ -3,6 +3,17 @@
 # window frame, from the table of cases it shares with the page (its rows of ratio 1); then its
 # command line and the settings it hands the program it starts (a stand-in program that
 # prints them) for screens that a stand-in screen reader reports, which need no X server.
+# The rule's rows include a dock on the right and work areas off the monitor; the command line
+# the ends of --scale's range (0.1 and 8, allowed), four hundred digits and empty values
+# (refused), --version. Handed to the program: OpenGL ES 2 at whole scales unless the OpenGL is
+# drawn in software, the software renderer with SDL_FRAMEBUFFER_ACCELERATION=0 at fractional
+# ones, a player's own renderer kept; on Wayland alone its outputs fitted, on sdl12-compat or
+# not at all (a stand-in sdl12-compat folder). The screen reader's report gives one monitor or
+# several (the one of the largest fit chooses, a tie to the primary, then the first), work
+# areas and frames, 8-bit depths, a dead server, none, and words that are no numbers, which
+# must never run; the window's position is clamped to the work area; scales too large for the
+# screen are refused, and the scale is handed over under a German decimal-comma locale built
+# with localedef.
 #   rule_test.sh <launcher> <fit_cases.txt> <version>
 set -u
 launcher=$1 cases=$2 version=$3
