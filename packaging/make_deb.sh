@@ -68,7 +68,7 @@ Architecture: $arch
 Maintainer: MIZL-GROTH developers <mizlgroth@example.org>
 Installed-Size: $installed_size
 Depends: $depends
-Recommends: libsdl1.2-compat, x11-utils
+Recommends: libsdl1.2-compat
 Section: games
 Priority: optional
 Description: fixed-screen arcade shooter against thousands of aliens

@@ -73,7 +73,7 @@ depends=$(field Depends)
 for lib in libc6 libsdl1.2debian; do
     [[ $depends =~ (^|, )$lib\ \(\>=\ [0-9] ]] || fail "Depends lacks a versioned $lib: $depends"
 done
-[[ $(field Recommends) == "libsdl1.2-compat, x11-utils" ]] || fail "Recommends: $(field Recommends)"
+[[ $(field Recommends) == "libsdl1.2-compat" ]] || fail "Recommends: $(field Recommends)"
 ok "control: $depends; recommends $(field Recommends)"
 
 # ---- the files --------------------------------------------------------------------------------
