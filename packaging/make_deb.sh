@@ -17,8 +17,9 @@ jobs=${MIZL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 package=mizlgroth
 # The staging root sits where dpkg-shlibdeps looks for a package's files.
 stage=$out/debian/$package
-# Every file's time is the latest changelog entry's, so the same sources give the same package.
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)
+# Every file's time is SOURCE_DATE_EPOCH (a release sets it to its commit's time), else the latest
+# changelog entry's, so the same sources give the same package.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)}
 export SOURCE_DATE_EPOCH
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

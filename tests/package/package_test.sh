@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The Debian package as a player gets it: built by packaging/make_deb.sh, clean under lintian (no
-# error, no warning), holding what a Debian game holds, and, when run as root, installed with
-# apt-get, started from /usr/games/mizlgroth in a private Xvfb, quit with Escape and purged.
+# error, no warning), holding what a Debian game holds, listed for software centres by AppStream
+# metadata that appstreamcli validates, and, when run as root, installed with apt-get, started
+# from /usr/games/mizlgroth in a private Xvfb, quit with Escape and purged.
 #   package_test.sh <source dir> <work dir> <project version>
 set -u
 root=$1 out=$2 version=$3
 package=mizlgroth
+# The AppStream id, which names the desktop entry and the listing.
+app_id=org.example.mizlgroth
+desktop=/usr/share/applications/$app_id.desktop
+metainfo=/usr/share/metainfo/$app_id.metainfo.xml
 arch=$(dpkg --print-architecture)
 source "$root/tests/lib/xvfb.sh"
 
@@ -82,17 +87,17 @@ for path in /usr/games/$package /usr/lib/games/$package/mizlgroth_hd \
     /usr/lib/games/$package/mizlgroth_wqhd; do
     [[ $(mode_of "$path") == "-rwxr-xr-x root/root" ]] || fail "$path: '$(mode_of "$path")'"
 done
-for path in /usr/share/applications/$package.desktop /usr/share/man/man6/$package.6.gz \
+for path in "$desktop" "$metainfo" /usr/share/man/man6/$package.6.gz \
     /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz "${icons[@]}"; do
     [[ $(mode_of "$path") == "-rw-r--r-- root/root" ]] || fail "$path: '$(mode_of "$path")'"
 done
 unexpected=$(awk '$1 !~ /^d/ { print $3 }' "$work/list.txt" | grep -v -x -F \
     -e /usr/games/$package -e /usr/lib/games/$package/mizlgroth_hd \
-    -e /usr/lib/games/$package/mizlgroth_wqhd -e /usr/share/applications/$package.desktop \
+    -e /usr/lib/games/$package/mizlgroth_wqhd -e "$desktop" -e "$metainfo" \
     -e /usr/share/man/man6/$package.6.gz -e /usr/share/doc/$package/copyright \
     -e /usr/share/doc/$package/changelog.gz "${icons[@]/#/-e}")
 [[ -z $unexpected ]] || fail "files nobody asked for: $unexpected"
-ok "the launcher, both programs, desktop entry, eight icons, manual page, copyright, changelog"
+ok "the launcher, both programs, desktop entry, AppStream listing, eight icons, manual page, copyright, changelog"
 
 # The programs: stripped, and hardened as Debian builds them.
 for p in mizlgroth_hd mizlgroth_wqhd; do
@@ -105,13 +110,33 @@ for p in mizlgroth_hd mizlgroth_wqhd; do
 done
 ok "both programs stripped, PIE, bound now, RELRO, stack protector, fortified calls"
 
-desktop-file-validate "$tree/usr/share/applications/$package.desktop" || fail "desktop entry"
-grep -q -x 'Categories=Game;ArcadeGame;' "$tree/usr/share/applications/$package.desktop" ||
-    fail "desktop entry's Categories"
-grep -q -x "Exec=/usr/games/$package" "$tree/usr/share/applications/$package.desktop" ||
+desktop-file-validate "$tree$desktop" || fail "desktop entry"
+grep -q -x 'Categories=Game;ArcadeGame;' "$tree$desktop" || fail "desktop entry's Categories"
+grep -q -x "Exec=/usr/games/$package" "$tree$desktop" ||
     fail "desktop entry's Exec is not the launcher's full path"
-grep -q -x "Icon=$package" "$tree/usr/share/applications/$package.desktop" || fail "desktop entry's Icon"
+grep -q -x "Icon=$package" "$tree$desktop" || fail "desktop entry's Icon"
 ok "desktop entry valid, Game;ArcadeGame;"
+
+# The software centres' listing: valid without a warning (even a pedantic one), and saying what
+# they show and use: the id of the desktop entry it launches, the licence, the content rating,
+# the launcher it provides, and this version's release on the changelog's day.
+appstreamcli validate --no-net --strict --pedantic --no-color "$tree$metainfo" > "$work/appstream.txt" 2>&1 ||
+    { cat "$work/appstream.txt"; fail "appstreamcli validate"; }
+grep -E '^[EWIP]: ' "$work/appstream.txt" && fail "appstreamcli has remarks on the listing"
+release_day=$(date -u -d "$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Date)" +%F)
+xpath() { xmllint --xpath "$1" "$tree$metainfo" 2> /dev/null; }
+for want in "string(/component/id)=$app_id" \
+    "string(/component/launchable[@type='desktop-id'])=$app_id.desktop" \
+    "string(/component/project_license)=MIT" \
+    "count(/component/content_rating[@type='oars-1.1'])=1" \
+    "string(/component/provides/binary)=$package" \
+    "count(/component/releases/release)=1" \
+    "string(/component/releases/release/@version)=$version" \
+    "string(/component/releases/release/@date)=$release_day" \
+    "count(/component/releases/release/description/ul/li)=$(sed '/^ -- /q' "$root/packaging/changelog" | grep -c '^  \* ')"; do
+    [[ $(xpath "${want%=*}") == "${want##*=}" ]] || fail "the listing's ${want%=*} is '$(xpath "${want%=*}")', not ${want##*=}"
+done
+ok "AppStream listing $app_id: valid, release $version of $release_day"
 
 # Each icon is a PNG of its own size: the width and height of its IHDR.
 for icon in "${icons[@]}"; do
@@ -127,7 +152,7 @@ ok "icons at 16, 22, 24, 32, 48, 64, 128 and 256 px"
 # The manual page: formats without a warning and says what the player needs.
 man_text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$tree/usr/share/man/man6/$package.6.gz" 2> "$work/man.txt")
 [[ -s $work/man.txt ]] && { cat "$work/man.txt"; fail "the manual page formats with warnings"; }
-for words in "MIZLGROTH(6)" "mizlgroth $version" NAME SYNOPSIS OPTIONS CONTROLS ENVIRONMENT \
+for words in "MIZLGROTH(6)" "mizlgroth $version" "$release_day" NAME SYNOPSIS OPTIONS CONTROLS ENVIRONMENT \
     "EXIT STATUS" --profile --scale --help mizlgroth_hd mizlgroth_wqhd DISPLAY WAYLAND_DISPLAY \
     SDL_AUDIODRIVER Escape Space; do
     grep -q -F -- "$words" <<< "$man_text" || fail "the manual page does not say $words"
@@ -176,7 +201,7 @@ play_installed() {
     if [[ $how == desktop ]]; then
         env -i DISPLAY="$DISPLAY" HOME="$work" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-            gtk-launch "$package" > "$work/game.txt" 2>&1 || fail "gtk-launch $package: $(cat "$work/game.txt")"
+            gtk-launch "$app_id" > "$work/game.txt" 2>&1 || fail "gtk-launch $app_id: $(cat "$work/game.txt")"
     else
         SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw /usr/games/$package > "$work/game.txt" 2>&1 &
         game_pid=$!
@@ -238,7 +263,7 @@ apt-get purge -y -qq -o DPkg::Lock::Timeout=300 "$package" > "$work/apt.txt" 2>&
 installed=""
 dpkg-query -W -f='${Status}' "$package" 2> /dev/null | grep -q "installed" && fail "still installed"
 for path in /usr/games/$package /usr/lib/games/$package /usr/share/doc/$package \
-    /usr/share/applications/$package.desktop; do
+    "$desktop" "$metainfo"; do
     [ -e "$path" ] && fail "$path is left after the purge"
 done
 ok "apt-get purge leaves nothing behind"
