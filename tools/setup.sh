@@ -13,7 +13,7 @@ set -euo pipefail
 
 mode=${1:-play}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${MIZL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
 # x11-utils: xdpyinfo and xprop, with which the launcher reads the screen; libsdl1.2-compat:

@@ -1,9 +1,10 @@
 // The page around one program in headless Chromium, where players meet it outside a plain
 // start: opened from disk, a program that cannot load, JavaScript off, the loading line, the
-// frame pace, a hidden tab, and the ended page with the keys that do and do not start afresh.
+// frame pace, a hidden tab, and the ended page with the keys that do and do not start afresh;
+// and the version it names, which must be the project's (--version).
 //
 //   node tests/web/page_tests.mjs --profile hd --site build-web/site
-//        --fixture build-test/tests/web/web_fixture_hd
+//        --fixture build-test/tests/web/web_fixture_hd --version 1.0
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -69,6 +70,16 @@ describe(`the page of mizlgroth_${profile}`, () => {
         const page = await openGame(url);
         await page.waitFor(`mizlCheck.is('logo')`, STATE_TIMEOUT);
         assert.deepEqual(page.consoleErrors, []);
+        await page.close();
+    });
+
+    test('names the game\'s version in window.mizl and where the player reads it', async () => {
+        const page = await openGame();
+        const shown = await page.evaluate(`(() => {
+            const v = document.getElementById('version');
+            return { version: window.mizl.version, text: v.textContent, seen: v.getClientRects().length > 0 };
+        })()`);
+        assert.deepEqual(shown, { version: args.version, text: `MIZL-GROTH ${args.version}`, seen: true });
         await page.close();
     });
 
