@@ -12,6 +12,11 @@ umask 022
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(mkdir -p "$1" && cd "$1" && pwd)
+# The compiler flags below name both folders, and the flags are split at blanks.
+if [[ $root$out == *[[:space:]]* ]]; then
+    echo "make_deb.sh: no blanks in the path of the sources or of the out dir: $root, $out" >&2
+    exit 1
+fi
 build=$out/build
 jobs=${MIZL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 package=mizlgroth
