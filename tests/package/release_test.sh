@@ -82,7 +82,7 @@ ok "the tarball: the commit's $(wc -l < "$work/commit.txt") files under mizlgrot
 [[ $(dpkg-deb -f "$release/$deb" Version) == "$version" ]] || fail "the package is not at $version"
 
 # The zip: the page at its root with every script and style it loads, the version in profiles.js,
-# each file 0644 at the commit's time (zip keeps it to the even second, in UTC).
+# each file 0644 at the commit's time (zip keeps it in UTC, to the even second rounded up).
 site=$work/site
 unzip -q "$release/$site_zip" -d "$site" || fail "unzip $site_zip"
 [ -f "$site/index.html" ] || fail "no index.html at the root of the zip"
@@ -94,7 +94,7 @@ for profile in hd wqhd; do
 done
 grep -q -F "var MIZL_VERSION = '$version';" "$site/profiles.js" || fail "profiles.js is not at $version"
 TZ=UTC zipinfo -T "$release/$site_zip" | awk '/^-/ { print $1, $7 }' | sort -u > "$work/zip-modes.txt"
-[[ $(cat "$work/zip-modes.txt") == "-rw-r--r-- $(date -u -d "@$((epoch / 2 * 2))" +%Y%m%d.%H%M%S)" ]] ||
+[[ $(cat "$work/zip-modes.txt") == "-rw-r--r-- $(date -u -d "@$(((epoch + 1) / 2 * 2))" +%Y%m%d.%H%M%S)" ]] ||
     fail "the zip's modes and times: $(tr '\n' ' ' < "$work/zip-modes.txt")"
 ok "the zip: index.html and what it loads, both programs, version $version, 0644 at the commit's time"
 
