@@ -33,7 +33,7 @@ test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-uti
                sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
                pipewire-pulse wireplumber dbus-daemon
                "${deb_packages[@]}" lintian desktop-file-utils man-db chromium firefox-esr
-               locales x11-xserver-utils libgtk-3-bin weston appstream libxml2-utils
+               locales x11-xserver-utils libgtk-3-bin weston appstream appstream-compose libxml2-utils
                "${release_packages[@]}")
 
 install_missing() {

@@ -5,7 +5,8 @@
 # from /usr/games/mizlgroth in a private Xvfb, quit with Escape and purged.
 # Checked: the control fields, files, modes, hardening, desktop entry, the AppStream listing
 # (valid under appstreamcli's strict and pedantic checks; its id, desktop entry, licence, content
-# rating, launcher and this version's release with the changelog's day and items), icons, manual
+# rating, launcher and this version's release with the changelog's day and items; composed into a
+# catalog by appstreamcli compose, which finds the icon through the desktop entry), icons, manual
 # page, copyright (its licence word for word LICENSE's) and changelog; an older mizlgroth .deb in
 # the output folder removed and another package's kept. As root the installed game starts on a
 # 1920 x 1080 screen (hd at 1x on classic SDL 1.2) and a 3840 x 2160 one (hd at 2x on
@@ -145,7 +146,16 @@ for want in "string(/component/id)=$app_id" \
     "count(/component/releases/release/description/ul/li)=$(sed '/^ -- /q' "$root/packaging/changelog" | grep -c '^  \* ')"; do
     [[ $(xpath "${want%=*}") == "${want##*=}" ]] || fail "the listing's ${want%=*} is '$(xpath "${want%=*}")', not ${want##*=}"
 done
-ok "AppStream listing $app_id: valid, release $version of $release_day"
+# What a distribution's catalog makes of the package, as GNOME Software and KDE Discover get it:
+# the listing composed with the icon the desktop entry names, without an error or a warning.
+appstreamcli compose --no-net --no-color --origin="$package" --result-root="$work/catalog" \
+    --hints-dir="$work/hints" "$tree" > "$work/compose.txt" 2>&1 ||
+    { cat "$work/compose.txt"; fail "appstreamcli compose"; }
+grep -E '^ *[EW]: ' "$work/compose.txt" && fail "appstreamcli compose has errors or warnings"
+catalog=$(zcat "$work/catalog/usr/share/swcatalog/xml/$package.xml.gz" 2> /dev/null)
+grep -q "<id>$app_id</id>" <<< "$catalog" && grep -q '<icon type="cached" width="64" height="64">' <<< "$catalog" ||
+    fail "the composed catalog lacks $app_id or its 64 px icon: $catalog"
+ok "AppStream listing $app_id: valid, release $version of $release_day, composed with its icon"
 
 # Each icon is a PNG of its own size: the width and height of its IHDR.
 for icon in "${icons[@]}"; do
