@@ -29,12 +29,14 @@ deb_packages=(dpkg-dev zlib1g-dev)
 web_packages=(emscripten node-acorn nodejs python3)
 # The release: the tarball from git, compressed by xz, and the site's zip.
 release_packages=(git xz-utils zip)
+# appstream, appstream-compose and libxml2-utils: the package test validates the AppStream
+# listing, composes a catalog from it and reads it with xmllint.
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
                sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
                pipewire-pulse wireplumber dbus-daemon
                "${deb_packages[@]}" lintian desktop-file-utils man-db chromium firefox-esr
-               locales x11-xserver-utils libgtk-3-bin weston appstream appstream-compose libxml2-utils
-               "${release_packages[@]}")
+               locales x11-xserver-utils libgtk-3-bin weston
+               appstream appstream-compose libxml2-utils "${release_packages[@]}")
 
 install_missing() {
     local missing=() p
