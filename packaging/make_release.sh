@@ -16,7 +16,7 @@ set -euo pipefail
 umask 022
 export LC_ALL=C TZ=UTC
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 work=$out/work
 fail() {
@@ -26,7 +26,9 @@ fail() {
 
 # The release is of a commit: changes not committed would be in the programs but not in the
 # tarball.
-git -C "$root" rev-parse --verify -q HEAD > /dev/null || fail "$root is not a git clone with a commit"
+# (Sources extracted inside another git tree are not its clone.)
+[[ $(git -C "$root" rev-parse --show-toplevel 2> /dev/null) == "$root" ]] &&
+    git -C "$root" rev-parse --verify -q HEAD > /dev/null || fail "$root is not a git clone with a commit"
 git -C "$root" diff --quiet HEAD -- || fail "$root has changes that are not committed"
 version=$(git -C "$root" show HEAD:CMakeLists.txt |
     sed -n 's/^project(mizlgroth VERSION \([0-9][0-9.]*\)[ )].*/\1/p')

@@ -5,7 +5,8 @@
 # the same bytes. Then what the release holds: the tarball every file of the commit and nothing
 # else, the zip the site with its page at the root, the package at the project's version; and the
 # tarball where there is no git: extracted, it configures, builds and passes its unit tests, and
-# nothing asks for git. A clone with changes not committed makes no release.
+# nothing asks for git. A clone with changes not committed makes no release, nor do sources
+# extracted inside another git tree.
 #   release_test.sh <source dir> <project version>
 # Skipped (77) where the sources are not a git clone (an extracted tarball).
 set -u
@@ -105,7 +106,14 @@ if (cd "$first" && packaging/make_release.sh build-release > "$work/dirty.txt" 2
 fi
 grep -q "not committed" "$work/dirty.txt" || fail "the refusal does not say why: $(cat "$work/dirty.txt")"
 (cd "$release" && sha256sum --quiet --strict -c SHA256SUMS) || fail "the refusal touched the last release"
-ok "changes not committed: no release, the last one left alone"
+# The tarball's sources inside another git tree (here the first clone) are not its clone either.
+tar -xJf "$release/$tarball" -C "$first/build-release"
+if "$first/build-release/mizlgroth-$version/packaging/make_release.sh" "$work/inside" > "$work/inside.txt" 2>&1; then
+    fail "a release made of the git tree around the tarball's sources"
+fi
+grep -q "not a git clone" "$work/inside.txt" || fail "the refusal does not say why: $(cat "$work/inside.txt")"
+rm -rf "$first/build-release/mizlgroth-$version"
+ok "changes not committed, or sources inside another git tree: no release, the last one left alone"
 
 # ---- the tarball where there is no git --------------------------------------------------------
 # A git on the PATH that only notes that it was asked; GIT_CEILING_DIRECTORIES keeps a real one
