@@ -10,8 +10,9 @@
 #   release_test.sh <source dir> <project version>
 # Skipped (77) where the sources are not a git clone (an extracted tarball).
 set -u
-root=$1 version=$2
-git -C "$root" rev-parse --verify -q HEAD > /dev/null 2>&1 ||
+root=$(cd "$1" && pwd -P) version=$2
+[[ $(git -C "$root" rev-parse --show-toplevel 2> /dev/null) == "$root" ]] &&
+    git -C "$root" rev-parse --verify -q HEAD > /dev/null 2>&1 ||
     { echo "skipped: $root is not a git clone"; exit 77; }
 commit=$(git -C "$root" rev-parse HEAD)
 git -C "$root" diff --quiet HEAD -- ||
