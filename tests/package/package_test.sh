@@ -23,6 +23,7 @@ desktop=/usr/share/applications/$app_id.desktop
 metainfo=/usr/share/metainfo/$app_id.metainfo.xml
 arch=$(dpkg --print-architecture)
 source "$root/tests/lib/xvfb.sh"
+source "$root/tests/lib/checks.sh"
 
 work=$(mktemp -d /tmp/mizl-package-XXXXXX)
 xvfb_pid=""
@@ -35,17 +36,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-# Says what a section showed, unless one of its checks failed.
-checked=0
-ok() {
-    ((failures == checked)) && echo "ok: $*"
-    checked=$failures
-}
 
 # ---- the build --------------------------------------------------------------------------------
 # An older build of this package in the output folder goes; another package there stays.

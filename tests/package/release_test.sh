@@ -22,16 +22,7 @@ jobs=${MIZL_JOBS:-4}
 # Outside any git tree, so that the tarball's build could not find one.
 work=$(mktemp -d /tmp/mizl-release-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-checked=0
-ok() {
-    ((failures == checked)) && echo "ok: $*"
-    checked=$failures
-}
+source "$root/tests/lib/checks.sh"
 
 # ---- two releases of one commit ---------------------------------------------------------------
 # make_release <clone dir> <umask> <TZ> <file date or ''>
