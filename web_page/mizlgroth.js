@@ -103,8 +103,7 @@ function watchPadFire() {
     var wasDown = true;
     function look() {
         if (window.mizl.state !== 'ended') return;
-        var down = !!navigator.getGamepads && typeof mizlPadFireDown === 'function' &&
-            mizlPadFireDown(navigator.getGamepads());
+        var down = typeof window.Module.padFireDown === 'function' && window.Module.padFireDown();
         if (down && !wasDown) {
             restart();
             return;

@@ -168,10 +168,16 @@ function mizlPadPressed(queue, from) {
 }
 
 // The fire button (the game's button 1: A on a pad of the standard layout) of the pad that
-// plays, down in the browser's list of pads `list`; the page reads it once the program has
-// ended, to start the game afresh.
+// plays, down in the browser's list of pads `list`. The page asks for it (Module.padFireDown)
+// once the program has ended, to start the game afresh on it.
 function mizlPadFireDown(list) {
     return mizlJoystickView(mizlPadOf(list, 0)).buttons[1] === 1;
+}
+
+if (typeof window !== 'undefined') {
+    Module['padFireDown'] = function () {
+        return !!navigator.getGamepads && mizlPadFireDown(navigator.getGamepads());
+    };
 }
 
 // The browser's list of pads. Asking for it costs more of a busy main thread than the rest of
