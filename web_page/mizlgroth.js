@@ -99,7 +99,12 @@ function givePanelWay() {
 
 // Once the program has ended nobody asks for the pads: the page looks at the pad that played
 // every frame for a new press of its fire button (one held as the game ended is let go first).
+var padWatch = { on: false };
+
 function watchPadFire() {
+    // The program's end may be told twice (its main returning, then its runtime exiting).
+    if (padWatch.on) return;
+    padWatch.on = true;
     var wasDown = true;
     function look() {
         if (window.mizl.state !== 'ended') return;

@@ -141,6 +141,25 @@ describe(`the web app of mizlgroth_${profile}, served under ${PREFIX}`, () => {
                 .then((b) => [icon.sizes, icon.purpose, b.width + 'x' + b.height])))`);
         assert.deepEqual(sizes, [['192x192', 'any', '192x192'], ['512x512', 'any', '512x512'],
             ['512x512', 'maskable', '512x512']]);
+        // The maskable icon is opaque to its corners, and the scene stands inside the circle of
+        // 40 % of its size that every mask keeps.
+        const maskable = await page.evaluate(`fetch('icon-maskable-512.png').then((r) => r.blob()).then(createImageBitmap)
+            .then((b) => {
+                const c = new OffscreenCanvas(b.width, b.height).getContext('2d');
+                c.drawImage(b, 0, 0);
+                const d = c.getImageData(0, 0, b.width, b.height).data;
+                let clear = 0, outside = 0, ink = 0;
+                for (let i = 0; i < d.length; i += 4) {
+                    const x = (i / 4) % b.width + 0.5 - b.width / 2, y = Math.floor(i / 4 / b.width) + 0.5 - b.height / 2;
+                    if (d[i + 3] !== 255) clear += 1;
+                    if (d[i] !== 0) {
+                        ink += 1;
+                        if (Math.hypot(x, y) > 0.4 * b.width) outside += 1;
+                    }
+                }
+                return { clear, outside, inked: ink > 0 };
+            })`);
+        assert.deepEqual(maskable, { clear: 0, outside: 0, inked: true }, 'the maskable icon');
         const favicon = await page.evaluate(`fetch(document.querySelector('link[rel=icon]').href)
             .then((r) => r.blob()).then(createImageBitmap).then((b) => b.width + 'x' + b.height)`);
         assert.equal(favicon, '32x32');
