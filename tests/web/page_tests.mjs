@@ -84,8 +84,10 @@ describe(`the page of mizlgroth_${profile}`, () => {
         await page.close();
     });
 
+    // From disk, as a page served would register its service worker, which would then serve the
+    // program to the tests below that hold its download back.
     test('names the game\'s version in window.mizl and where the player reads it', async () => {
-        const page = await openGame();
+        const page = await openGame(`${pathToFileURL(resolve(args.site, 'index.html')).href}?profile=${profile}`);
         const shown = await page.evaluate(`(() => {
             const v = document.getElementById('version');
             return { version: window.mizl.version, text: v.textContent, seen: v.getClientRects().length > 0 };
