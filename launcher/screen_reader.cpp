@@ -164,8 +164,8 @@ int read_docks(Display *dpy, Window root, Dock *out) {
                 v[k] = (k % 2 == 0) ? 0 : 65535;
         }
         bool sane = true;
-        for (long x : v)
-            sane = sane && x >= 0 && x <= 65536;
+        for (long value : v)
+            sane = sane && value >= 0 && value <= 65536;
         XWindowAttributes a;
         Window child;
         int x = 0, y = 0;
