@@ -7,8 +7,9 @@
 # (valid under appstreamcli's strict and pedantic checks; its id, desktop entry, licence, content
 # rating, launcher and this version's release with the changelog's day and items; composed into a
 # catalog by appstreamcli compose, which finds the icon through the desktop entry), icons, manual
-# page, copyright (its licence word for word LICENSE's) and changelog; an older mizlgroth .deb in
-# the output folder removed and another package's kept. As root the installed game starts on a
+# page, copyright (its licence word for word LICENSE's), changelog and the launcher's --version,
+# each at the project's version; an older mizlgroth .deb in the output folder removed and
+# another package's kept. As root the installed game starts on a
 # 1920 x 1080 screen (hd at 1x on classic SDL 1.2) and a 3840 x 2160 one (hd at 2x on
 # sdl12-compat), and from its desktop entry by gtk-launch with root's PATH in a bare
 # environment (the entry names the launcher by its full path); each time the logo is looked
@@ -180,7 +181,10 @@ words() { tr -s '[:space:]' ' ' | sed 's/^ //; s/ $//'; }
 zcat "$tree/usr/share/doc/$package/changelog.gz" > "$work/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [[ $changelog_version == "$version" ]] || fail "the changelog's latest version is $changelog_version, not $version"
-ok "copyright machine-readable; changelog at $version"
+launcher_version=$("$tree/usr/games/$package" --version 2>&1)
+[[ $launcher_version == "$package $version" ]] ||
+    fail "the packaged launcher's --version says '$launcher_version', not '$package $version'"
+ok "copyright machine-readable; changelog and the launcher's --version at $version"
 
 # ---- installed, played, purged (root only) ----------------------------------------------------
 if (($(id -u) != 0)); then
