@@ -8,19 +8,17 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/xvfb.sh"
+source "$here/../lib/weston.sh"
+source "$here/../lib/cleanup.sh"
 build=$1 compat=${2:-}
 [[ -n $compat ]] || { echo "skipped: sdl12-compat is not installed"; exit 0; }
 command -v weston > /dev/null || { echo "FAIL: weston is not installed"; exit 1; }
 
-work=$(mktemp -d /tmp/mizl-wayland-XXXXXX)
+cleanup_start mizl-wayland
 xvfb_pid="" weston_pid="" game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill -9 "$game_pid" 2> /dev/null
-    [ -n "$weston_pid" ] && kill -9 "$weston_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+cleanup_kill TERM xvfb_pid
+cleanup_kill KILL weston_pid
+cleanup_kill KILL game_pid
 fail() {
     echo "FAIL: $*"
     [ -f "$work/err.txt" ] && sed 's/^/  game: /' "$work/err.txt"
@@ -28,27 +26,8 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$work/usr" > /dev/null || fail "cmake --install"
-xvfb_start "$work" 2560x1440x24 || fail "Xvfb did not start"
-unset SDL_VIDEODRIVER
-wait_for 60 xdpyinfo > /dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
-export XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+weston_start "$work" 2400x1300 > "$work/why.txt" || fail "$(cat "$work/why.txt")"
 
-# weston's output is one X window of its own; what it shows takes its keys. A blue background
-# and no panel leave the game's window the only black on it.
-cat > "$work/weston.ini" << 'EOF_INI'
-[shell]
-background-color=0xff0000ff
-panel-position=none
-EOF_INI
-# Painted with pixman, weston takes a tenth of the processor time of GL on llvmpipe.
-start_weston() {
-    weston --backend=x11-backend.so --use-pixman --socket=wayland-mizl --width=2400 --height=1300 \
-        --idle-time=0 --config="$work/weston.ini" > "$work/weston.txt" 2>&1 &
-    weston_pid=$!
-    weston_up() { [[ -S $XDG_RUNTIME_DIR/wayland-mizl ]] && xdotool search --classname weston > /dev/null 2>&1; }
-    wait_for 60 weston_up || fail "weston did not start: $(cat "$work/weston.txt")"
-}
 # The title screen in weston's output: the top of the title picture in the middle of the game's
 # window, found as the black on the blue (its bottom right corner is the window's).
 title="$here/../../assets/pictures/title.pgm"
@@ -82,7 +61,6 @@ start_game() {
 }
 ended() { ! kill -0 "$game_pid" 2> /dev/null; }
 
-start_weston
 start_game
 wait_for 60 title_shown || fail "no title screen in weston's output"
 escape_ended() {
