@@ -368,12 +368,12 @@ bool weston_start(int width, int height, Weston* weston) {
     // machine cannot spare.
     const std::string ini = weston->runtime_dir + "/weston.ini";
     std::ofstream(ini) << "[shell]\nbackground-color=0xff0000ff\npanel-position=none\n";
-    weston->pid = spawn({"weston", "--backend=x11-backend.so", "--use-pixman",
-                         "--socket=" + weston->socket, "--width=" + std::to_string(width),
-                         "--height=" + std::to_string(height), "--idle-time=0", "--config=" + ini},
-                        environment_with({{"XDG_RUNTIME_DIR", weston->runtime_dir},
-                                          {"WAYLAND_DISPLAY", ""}}),
-                        nullptr);
+    weston->pid = spawn_logged({"weston", "--backend=x11-backend.so", "--use-pixman",
+                                "--socket=" + weston->socket, "--width=" + std::to_string(width),
+                                "--height=" + std::to_string(height), "--idle-time=0",
+                                "--config=" + ini},
+                               {{"XDG_RUNTIME_DIR", weston->runtime_dir}, {"WAYLAND_DISPLAY", ""}},
+                               weston->runtime_dir + "/weston.txt");
     if (weston->pid <= 0) return false;
     const std::string socket = weston->runtime_dir + "/" + weston->socket;
     return wait_until(60, [&] {
