@@ -402,9 +402,9 @@ function pageProbe(fx) {
     document.addEventListener('mizlframe', sample);
 }
 
-// window.mizlSound: every buffer the page starts on Web Audio, turned back into the game's
-// unsigned 8-bit samples, in the order they are scheduled to play, when each will sound and
-// when it was scheduled.
+// window.mizlSound: every block of the game's unsigned 8-bit samples the page plays (its
+// 'mizlsound' events), in the order they are due, when each will sound and when it was
+// scheduled.
 function pageAudioTap() {
     const tap = { blocks: [], rates: new Set(), when: [], scheduledAt: [] };
     window.mizlSound = {
@@ -429,21 +429,12 @@ function pageAudioTap() {
         },
         contextStates: () => (window.mizlSound.contexts || []).map((c) => c.state),
     };
-    const realStart = AudioBufferSourceNode.prototype.start;
-    AudioBufferSourceNode.prototype.start = function (when, ...rest) {
-        const b = this.buffer;
-        if (b) {
-            const data = b.getChannelData(0);
-            const u8 = new Uint8Array(data.length);
-            for (let i = 0; i < data.length; ++i) u8[i] = Math.max(0, Math.min(255, Math.round(data[i] * 128) + 128));
-            tap.blocks.push(u8);
-            tap.rates.add(b.sampleRate);
-            // When the block will sound, on the page's clock (performance.now()).
-            tap.when.push(performance.now() + ((when || 0) - this.context.currentTime) * 1000);
-            tap.scheduledAt.push(performance.now());
-        }
-        return realStart.call(this, when, ...rest);
-    };
+    document.addEventListener('mizlsound', (event) => {
+        tap.blocks.push(event.detail.samples);
+        tap.rates.add(event.detail.rate);
+        tap.when.push(event.detail.when);
+        tap.scheduledAt.push(performance.now());
+    });
     const RealContext = window.AudioContext;
     window.mizlSound.contexts = [];
     window.AudioContext = function (...a) {
