@@ -245,7 +245,7 @@ function mizlBufferSink(device) {
 function mizlFrameTime(frame, rate) {
     var time = new Float64Array([frame / rate]);
     var bits = new BigInt64Array(time.buffer);
-    while (time[0] * rate > frame) bits[0] -= 1n;
+    while (time[0] * rate > frame) bits[0] -= BigInt(1);
     return time[0];
 }
 

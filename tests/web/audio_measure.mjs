@@ -126,24 +126,31 @@ function residual(signal, reference, from, to) {
     return { gain, error };
 }
 
-// The frame of `recording` at which `reference` starts, to the whole frame: the peak of their
-// cross-correlation, over `span` frames of the reference from `probe` on.
-export function alignment(recording, reference, probe, span) {
-    let best = -Infinity, at = -1;
-    for (let lag = 0; lag + probe + span <= recording.length; ++lag) {
-        let sum = 0;
-        for (let i = probe; i < probe + span; ++i) sum += recording[lag + i] * reference[i];
-        if (sum > best) {
-            best = sum;
-            at = lag;
-        }
+// The lag (0 to a.length - b.length) at which b best lines up with a: the peak of their
+// cross-correlation, worked out through the FFT.
+export function bestLag(a, b) {
+    let size = 1;
+    while (size < a.length + b.length) size <<= 1;
+    const ar = new Float64Array(size), ai = new Float64Array(size), br = new Float64Array(size), bi = new Float64Array(size);
+    ar.set(a);
+    br.set(b);
+    fft(ar, ai);
+    fft(br, bi);
+    // a times b's conjugate, conjugated, so that a second forward FFT inverts it.
+    for (let k = 0; k < size; ++k) {
+        const re = ar[k] * br[k] + ai[k] * bi[k], im = ai[k] * br[k] - ar[k] * bi[k];
+        ar[k] = re;
+        ai[k] = -im;
     }
-    return at;
+    fft(ar, ai);
+    let lag = 0;
+    for (let i = 1; i <= a.length - b.length; ++i) if (ar[i] > ar[lag]) lag = i;
+    return lag;
 }
 
 // How well `signal` follows `reference` (both at one rate, lined up): the error left once the
 // reference is scaled to fit, as dB against the signal's power, over the frames within
-// `radius` of any of `points` and over the rest.
+// `radius` of any of `points` and over the rest; sums: the powers those come from.
 export function errorNearDb(signal, reference, points, radius) {
     const n = Math.min(signal.length, reference.length);
     const { gain, error } = residual(signal, reference, 0, n);
@@ -163,5 +170,5 @@ export function errorNearDb(signal, reference, points, radius) {
         }
     }
     const db = (e, count) => 10 * Math.log10(e / count / (power / n));
-    return { gain, near: db(nearError, nearCount), far: db(farError, farCount) };
+    return { gain, near: db(nearError, nearCount), far: db(farError, farCount), sums: { power, n, nearError, nearCount, farError, farCount } };
 }

@@ -2,10 +2,11 @@
 // native fixture of the profile, the expected recordings, the game opened in a page and waited
 // on by what its canvas shows, and the scripts put into the page before its own (a canvas
 // reader, a per-frame probe, a tap on the sound handed to Web Audio, a fake gamepad).
-import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
-import { extname, join, normalize, resolve } from 'node:path';
+import { tmpdir } from 'node:os';
+import { delimiter, extname, join, normalize, resolve } from 'node:path';
 import { after, before } from 'node:test';
 
 import { launch, sleep } from '../lib/chromium.mjs';
@@ -31,6 +32,43 @@ export function skipUnless(condition, why) {
         console.log(`SKIP: ${why}`);
         process.exit(SKIP);
     }
+}
+
+export function onPath(program) {
+    for (const dir of (process.env.PATH || '').split(delimiter)) {
+        if (dir && existsSync(join(dir, program))) return join(dir, program);
+    }
+    return null;
+}
+
+// A private PulseAudio with a null sink (nullsink, its monitor nullsink.monitor), in a folder
+// of its own, gone with stop(); rate: the sample rate it runs at, which the browsers then take
+// for their audio. env: the environment that has a program use it.
+export async function startSoundServer(timeout, rate = 44100) {
+    const dir = mkdtempSync(join(tmpdir(), 'mizl-pulse-'));
+    const env = { ...process.env, XDG_RUNTIME_DIR: join(dir, 'run'), HOME: join(dir, 'home') };
+    // Not a desktop's own server, settings or session bus.
+    for (const name of ['PULSE_SERVER', 'PULSE_SINK', 'DBUS_SESSION_BUS_ADDRESS', 'XDG_CONFIG_HOME']) delete env[name];
+    mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+    mkdirSync(join(env.HOME, '.config', 'pulse'), { recursive: true, mode: 0o700 });
+    writeFileSync(join(env.HOME, '.config', 'pulse', 'daemon.conf'),
+        `default-sample-rate = ${rate}\nalternate-sample-rate = ${rate}\n`);
+    const server = spawn('pulseaudio', ['--daemonize=no', '--exit-idle-time=-1', '--system=false', '-n',
+        `--load=module-null-sink sink_name=nullsink rate=${rate}`, '--load=module-native-protocol-unix'], { env, stdio: 'ignore' });
+    const socket = join(env.XDG_RUNTIME_DIR, 'pulse', 'native');
+    const deadline = Date.now() + timeout;
+    while (!existsSync(socket) && server.exitCode === null && Date.now() < deadline) {
+        await new Promise((ok) => setTimeout(ok, 20));
+    }
+    if (!existsSync(socket)) throw new Error('PulseAudio did not start');
+    env.PULSE_SERVER = `unix:${socket}`;
+    return {
+        env,
+        stop() {
+            server.kill();
+            rmSync(dir, { recursive: true, force: true });
+        },
+    };
 }
 
 const TYPES = {
@@ -406,7 +444,7 @@ function pageProbe(fx) {
 // 'mizlsound' events), in the order they are due, when each will sound and when it was
 // scheduled.
 function pageAudioTap() {
-    const tap = { blocks: [], rates: new Set(), when: [], scheduledAt: [] };
+    const tap = { blocks: [], rates: new Set(), when: [], time: [], scheduledAt: [] };
     window.mizlSound = {
         tap,
         samples: () => {
@@ -433,6 +471,7 @@ function pageAudioTap() {
         tap.blocks.push(event.detail.samples);
         tap.rates.add(event.detail.rate);
         tap.when.push(event.detail.when);
+        tap.time.push(event.detail.time);
         tap.scheduledAt.push(performance.now());
     });
     const RealContext = window.AudioContext;
