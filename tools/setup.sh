@@ -20,8 +20,9 @@ build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
 # sdl12-compat, through which it scales the window.
 play_packages=(x11-utils libsdl1.2-compat)
 deb_packages=(dpkg-dev zlib1g-dev)
-# Debian's Emscripten; its optimizer runs on node and needs node's acorn.
-web_packages=(emscripten node-acorn nodejs python3)
+# Debian's Emscripten; its optimizer runs on node and needs node's acorn. zlib: the icon
+# painter's PNGs.
+web_packages=(emscripten node-acorn nodejs python3 zlib1g-dev)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
                sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
                pipewire-pulse wireplumber dbus-daemon
@@ -42,9 +43,11 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-# The web edition: the asset compilers natively first (build-web/host/), then both programs
-# with Emscripten (build-web/wasm/), then the static site (build-web/site/): the page, its
-# script and style, and each program's .js (its WebAssembly inside). Emscripten builds its
+# The web edition: the asset compilers and the icon painter natively first (build-web/host/),
+# then both programs with Emscripten (build-web/wasm/), then the static site (build-web/site/):
+# the page, its script and style, each program's .js (its WebAssembly inside), the web app
+# manifest with its icons and the favicon, and last the service worker, which lists every
+# other file and is named after them all (web_page/make_service_worker.sh). Emscripten builds its
 # system libraries once into its cache, kept in build-web/cache/ so that no system folder
 # needs to be written.
 # MIZL_WEB_TESTS=ON also builds the browser tests' own programs (tests/web/) in build-web/wasm/.
@@ -64,7 +67,7 @@ build_web() {
     fi
     cmake -S "$root" -B "$web/host" -DCMAKE_BUILD_TYPE=Release \
         -DMIZL_BUILD_TESTS=OFF -DMIZL_BUILD_BENCHMARKS=OFF > /dev/null
-    cmake --build "$web/host" -j "$jobs" --target art_compiler sound_compiler
+    cmake --build "$web/host" -j "$jobs" --target art_compiler sound_compiler icon_painter
     emcmake cmake -S "$root" -B "$web/wasm" -DCMAKE_BUILD_TYPE=Release \
         -DMIZL_HOST_TOOLS="$web/host" -DMIZL_BUILD_TESTS="${MIZL_WEB_TESTS:-OFF}" > /dev/null
     cmake --build "$web/wasm" -j "$jobs"
@@ -72,10 +75,13 @@ build_web() {
     mkdir -p "$web/site"
     # The page, and profiles.js: the window sizes, which the build writes from the profile headers.
     cp "$root"/web_page/index.html "$root"/web_page/*.css "$root"/web_page/*.js "$web/wasm/web_page/profiles.js" "$web/site/"
+    cp "$root"/web_page/manifest.webmanifest "$web/site/"
+    "$web/host/packaging/icon_painter" --web "$web/site"
     local profile
     for profile in hd wqhd; do
         cp "$web/wasm/src/mizlgroth_$profile.js" "$web/site/"
     done
+    "$root"/web_page/make_service_worker.sh "$web/site"
     echo "Web edition in $web/site/"
 }
 

@@ -3,6 +3,14 @@
 # window frame, from the table of cases it shares with the page (its rows of ratio 1); then its
 # command line and the settings it hands the program it starts (a stand-in program that
 # prints them), which need no X server.
+# The rule's rows include a dock on the right; the command line the ends of --scale's range
+# (0.1 and 8, allowed) and empty values (refused). Handed to the program: OpenGL ES 2 at whole
+# scales, the software renderer with SDL_FRAMEBUFFER_ACCELERATION=0 at fractional ones, a
+# player's own renderer kept, WAYLAND_DISPLAY alone starting hd on sdl12-compat (a stand-in
+# sdl12-compat folder). The screen comes from stand-in xdpyinfo and xprop (one monitor, two, a
+# work area and frame, a dead server, none) for the window's position and the scales too large
+# for the screen, and the scale is handed over under a German decimal-comma locale built with
+# localedef.
 #   rule_test.sh <launcher> <fit_cases.txt>
 set -u
 launcher=$1 cases=$2

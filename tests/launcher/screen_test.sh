@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed launcher on a private Xvfb screen of a given size: the program it starts, the
 # size of the window, the SDL 1.2 library it runs on, the title picture read back from the
-# window at that scale, and Escape ending the game with status 0.
+# window at that scale (2 x 2 blocks at 2x), and Escape ending the game with status 0. The
+# cases are the table MIZL_LAUNCHER_SCREENS in tests/launcher/CMakeLists.txt.
 #   screen_test.sh <build dir> <screen WxH> <program> <window WxH> <classic|compat>
 #                  [VAR=value ...] [stderr=TEXT] [root=NAME:FORMAT:VALUE ...] [wm=openbox]
 #                  [monitors=WxH+X+Y,WxH+X+Y... on=WxH+X+Y] [-- launcher args]

@@ -2,6 +2,13 @@
 # The Debian package as a player gets it: built by packaging/make_deb.sh, clean under lintian (no
 # error, no warning), holding what a Debian game holds, and, when run as root, installed with
 # apt-get, started from /usr/games/mizlgroth in a private Xvfb, quit with Escape and purged.
+# Checked: the control fields, files, modes, hardening, desktop entry, icons, manual page,
+# copyright (its licence word for word LICENSE's) and changelog; an older mizlgroth .deb in the
+# output folder removed and another package's kept. As root the installed game starts on a
+# 1920 x 1080 screen (hd at 1x on classic SDL 1.2) and a 3840 x 2160 one (hd at 2x on
+# sdl12-compat), and from its desktop entry by gtk-launch with root's PATH in a bare
+# environment (the entry names the launcher by its full path); each time the logo is looked
+# for and Escape quits.
 #   package_test.sh <source dir> <work dir> <project version>
 set -u
 root=$1 out=$2 version=$3

@@ -2,6 +2,16 @@
 // start: opened from disk, a program that cannot load, JavaScript off, the loading line, the
 // frame pace, a hidden tab, and the ended page with the keys that do and do not start afresh.
 //
+// A program script blocked (Network.setBlockedURLs), missing (404) or cut short, and the page's
+// own script missing, each give one line naming the file within 5 s, with the sound hint gone;
+// "Loading" shows while the program's script is held back; with script execution disabled only
+// the noscript line shows. The frame pace: any 20 frames at least 19 x 16 ms apart, at most 62.6
+// a second. A second tab brought to front holds the game: no frames, the canvas unchanged, the
+// title's blink on the same frames as without the hide, no sound scheduled while hidden and no
+// backlog after. The ended page is dimmed, its line centred in large type, no sound hint;
+// Escape, Q, Alt, Shift, Control, an arrow, another letter and the Full screen button each leave
+// it ended, and Z, Space, Enter and a click on the game each start it afresh.
+//
 //   node tests/web/page_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd
 import assert from 'node:assert/strict';
