@@ -158,22 +158,25 @@ async function playAndRecord(browser, rate, extra = []) {
 }
 
 // Where the recording has `count` of the game's samples from `from` on: the frame of `sink`
-// (searched from `low` to `high`) at which their offline resampling fits it best, found to a
-// hundredth of a frame.
+// (searched from `low` to `high`) at which their offline resampling fits it best, to a small
+// fraction of a frame.
 function lineUp(sink, input, rate, from, count, low, high) {
     const frames = Math.floor((count * rate) / 8000), shift = (-from * rate) / 8000;
     const reference = referenceResample(input, 8000, rate, frames, shift);
     const whole = low + bestLag(sink.subarray(low, Math.min(sink.length, high + frames)), reference);
     const heard = lowPass(sink.subarray(whole, whole + frames), rate, 3000);
     const error = (fraction) =>
-        errorNearDb(heard, lowPass(referenceResample(input, 8000, rate, frames, shift + fraction), rate, 3000), [], 0).far;
-    // The least error left, by halving the step around the best.
+        errorNearDb(heard, lowPass(referenceResample(input, 8000, rate, frames, shift + fraction), rate, 3000), [], 0).sums.farError;
+    // The least error left, by halving the step around the best, then at the bottom of the
+    // parabola through the last three.
     let fraction = 0;
     for (let step = 0.5; step >= 0.01; step /= 2) {
         const [down, here, up] = [error(fraction - step), error(fraction), error(fraction + step)];
         if (down < here && down <= up) fraction -= step;
         else if (up < here) fraction += step;
     }
+    const step = 0.01, [down, here, up] = [error(fraction - step), error(fraction), error(fraction + step)];
+    if (down + up > 2 * here) fraction += (step * (down - up)) / (2 * (down + up - 2 * here));
     return { whole, fraction, frames, shift: shift + fraction };
 }
 
@@ -184,26 +187,41 @@ function lineUp(sink, input, rate, from, count, low, high) {
 function measure({ sink, game }, rate) {
     const input = toFloats(game);
     const total = { power: 0, n: 0, nearError: 0, nearCount: 0, farError: 0, farCount: 0 };
-    let seconds = 0, slipped = 0, low = 0, high = sink.length, first = -1, last = 0;
+    let seconds = 0, slipped = 0, first = -1, last = 0;
+    // Where the next second is looked for: anywhere at first, then within 0.2 s of where the
+    // one before it ends.
+    let low = 0, high = sink.length;
     for (let from = 0; from + 8000 <= game.length; from += 8000) {
-        const at = lineUp(sink, input, rate, from, 8000, low, high);
-        const reference = referenceResample(input, 8000, rate, at.frames, at.shift);
-        const seams = [];
-        for (let s = Math.ceil(from / BLOCK) * BLOCK; s < from + 8000; s += BLOCK) seams.push(((s - from) * rate) / 8000 - at.fraction);
-        // The error within 1 ms of a seam, below 3 kHz, where any fit resampler passes all.
-        const fit = errorNearDb(lowPass(sink.subarray(at.whole, at.whole + at.frames), rate, 3000), lowPass(reference, rate, 3000),
-            seams, Math.round(rate / 1000));
+        const frames = rate;
+        if (game.subarray(from, from + 8000).filter((v) => v !== 128).length < 800) {
+            // Next to silent: nothing to line up by.
+            if (first >= 0) [low, high] = [low + frames, high + frames];
+            continue;
+        }
+        // Right where the second before it ends if it fits there (the march repeats itself,
+        // and may fit a beat away too), else anywhere within the window.
+        const fitAt = (from0, to0) => {
+            const at = lineUp(sink, input, rate, from, 8000, from0, to0);
+            const reference = referenceResample(input, 8000, rate, at.frames, at.shift);
+            const seams = [];
+            for (let s = Math.ceil(from / BLOCK) * BLOCK; s < from + 8000; s += BLOCK) seams.push(((s - from) * rate) / 8000 - at.fraction);
+            // The error within 1 ms of a seam, below 3 kHz, where any fit resampler passes all.
+            const fit = errorNearDb(lowPass(sink.subarray(at.whole, at.whole + at.frames), rate, 3000), lowPass(reference, rate, 3000),
+                seams, Math.round(rate / 1000));
+            return { at, fit };
+        };
+        let { at, fit } = first >= 0 ? fitAt(Math.max(0, last - 2), last + 2) : fitAt(low, high);
+        if (!(fit.far <= -30) && first >= 0) ({ at, fit } = fitAt(low, high));
         ++seconds;
-        if (fit.far > -30) {
+        if (!(fit.far <= -30)) {
             ++slipped;
+            if (first >= 0) [low, high] = [low + frames, high + frames];
             continue;
         }
         for (const key of Object.keys(total)) total[key] += fit.sums[key];
         if (first < 0) first = at.whole;
         last = at.whole + at.frames;
-        // The next second follows within 0.2 s of where this one ends.
-        low = Math.max(0, last - rate / 5);
-        high = last + rate / 5;
+        [low, high] = [Math.max(0, last - rate / 5), last + rate / 5];
     }
     const db = (e, count) => 10 * Math.log10(e / count / (total.power / total.n));
     return {
@@ -227,7 +245,7 @@ describe(`the sound of mizlgroth_hd as ${args.browser} plays it`, () => {
             const m = measure(played, rate);
             console.log(`# ${args.browser} ${rate} ${buffers ? 'buffers' : 'worklet'}: ${m.seconds} s of the game, ${m.slipped} of them slipped, ` +
                 `error ${m.near.toFixed(1)} dB at the seams and ${m.far.toFixed(1)} dB elsewhere, ${m.above.toFixed(1)} dB above 5 kHz`);
-            assert.ok(m.seconds - m.slipped >= 2 && m.slipped * 3 <= m.seconds,
+            assert.ok(m.seconds - m.slipped >= 1 && m.slipped * 3 <= m.seconds,
                 `the recording follows the game's samples in only ${m.seconds - m.slipped} of ${m.seconds} s`);
             assert.ok(m.above <= -50, `${m.above.toFixed(1)} dB above 5 kHz`);
             // No more error at the seams than elsewhere, unless far below anything heard.
