@@ -8,13 +8,13 @@
 //              dropped; while the page is hidden nothing is pulled at all.
 //   resampler  turns the 8000-a-second stream into one continuous stream at the audio
 //              context's own rate: a windowed-sinc low-pass (passes up to about 3.4 kHz, 80 dB
-//              down from 4.6 kHz), its state carried from block to block, so there is no seam
+//              down from 4.8 kHz), its state carried from block to block, so there is no seam
 //              between blocks and no image of the game's sound above its own band. Left to the
 //              browser, each block would be resampled on its own: Chromium clicks at every seam
 //              (every 64 ms) and leaves the images of linear interpolation.
 //   sinks      where the resampled stream goes: an AudioWorklet that renders it as the audio
-//              thread asks (its module made from this file's own functions, through a Blob
-//              URL, which a page opened from disk may load), or, where a page has no
+//              thread asks (its module made from this file's own functions, as a data: URL,
+//              which a page opened from disk may load), or, where a page has no
 //              AudioWorklet (a page served over plain http from another host is no secure
 //              context), buffers at the context's rate started on whole frames, one after the
 //              other.
@@ -22,7 +22,8 @@
 // Each block played is also a 'mizlsound' event on the document, with the block as the game
 // made it (detail.samples, unsigned 8-bit, detail.rate) and when it is due, on the page's
 // clock (detail.when, as performance.now() reads it) and on the audio context's (detail.time,
-// in seconds): the browser tests listen to the sound there.
+// in seconds), and the sink that plays it (detail.sink, 'worklet' or 'buffers'): the browser
+// tests listen to the sound there.
 //
 // Plain functions over the objects they are given, so that Node runs them with a fake page,
 // clock and audio context (tests/web/audio_test.mjs).
@@ -34,7 +35,7 @@
 var MIZL_RESAMPLER_TAPS = 32;     // input samples under the filter, 4 ms at 8000 a second
 var MIZL_RESAMPLER_PHASES = 512;  // filter rows between two input samples; others interpolated
 var MIZL_RESAMPLER_CUTOFF = 0.5;  // of the input rate: its Nyquist frequency, 4 kHz
-var MIZL_RESAMPLER_BETA = 8;      // Kaiser window: about 80 dB down outside the band
+var MIZL_RESAMPLER_BETA = 8;      // Kaiser window: 80 dB down from 4.8 kHz
 
 // I0, the modified Bessel function of the first kind, for the Kaiser window.
 function mizlBesselI0(x) {
@@ -177,28 +178,29 @@ function mizlStreamModule() {
 }
 
 // Loads the worklet into the device's context; device.sink is set once it can play, to the
-// worklet or, where the page has none or it fails to load, to buffers.
+// worklet or, where the page has none or it fails to load, to buffers. The module goes as a
+// data: URL, which Chromium and Firefox load from a page opened from disk too (Chromium refuses
+// a Blob URL there).
 function mizlOpenSink(device) {
     var page = device.page, context = device.context;
-    if (!context.audioWorklet || !page.AudioWorkletNode || !page.Blob || !page.URL) {
+    if (!context.audioWorklet || !page.AudioWorkletNode) {
         device.sink = mizlBufferSink(device);
         return;
     }
-    var url = page.URL.createObjectURL(new page.Blob([mizlStreamModule()], { type: 'text/javascript' }));
+    var url = 'data:text/javascript;charset=utf-8,' + encodeURIComponent(mizlStreamModule());
     context.audioWorklet.addModule(url).then(function() {
-        page.URL.revokeObjectURL(url);
         if (device.context !== context) return;
         var node = new page.AudioWorkletNode(context, 'mizl-stream', {
             numberOfInputs: 0, outputChannelCount: [1], processorOptions: { inRate: device.rate }
         });
         node.connect(context.destination);
         device.sink = {
+            kind: 'worklet',
             play: function(samples, when) {
                 node.port.postMessage({ when: when, samples: samples }, [samples.buffer]);
             }
         };
     }, function() {
-        page.URL.revokeObjectURL(url);
         if (device.context === context) device.sink = mizlBufferSink(device);
     });
 }
@@ -219,6 +221,7 @@ function mizlBufferSink(device) {
     var frame = 0;  // the context frame at which the next buffer starts
     var due = -1;   // when the next block is due if it follows on from the last
     return {
+        kind: 'buffers',
         play: function(samples, when) {
             var read = 0;
             var written = mizlResamplerRender(resampler, scratch, 0, scratch.length, function() {
@@ -355,7 +358,8 @@ function mizlAudioPlay(device, bytes, when) {
         samples: Uint8Array.from(bytes),
         rate: device.rate,
         when: page.performance.now() + (when - context.currentTime) * 1000,
-        time: when
+        time: when,
+        sink: device.sink.kind
     } }));
     device.sink.play(samples, when);
 }

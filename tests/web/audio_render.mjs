@@ -5,8 +5,9 @@
 // samples as the page played them (its 'mizlsound' events) resampled offline by a clean
 // resampler: it must follow them with no more error where two of the game's 64 ms blocks meet
 // than elsewhere, and hold its power above 5 kHz (where the game's 8000 samples a second have
-// nothing) at least 50 dB below the whole. Chromium is also heard without AudioWorklet, as a
-// page served over plain http from another host is, on the buffers the page falls back on.
+// nothing) at least 50 dB below the whole. Chromium is also heard from a page opened from disk
+// (file://), and without AudioWorklet, as a page served over plain http from another host is,
+// on the buffers the page falls back on.
 //
 //   node tests/web/audio_render.mjs --browser chromium|firefox --site build-web/site
 //        --sounds assets/sounds
@@ -17,8 +18,9 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import { launch } from '../lib/chromium.mjs';
 import { bestLag, errorNearDb, lowPass, powerAboveDb, referenceResample, toFloats } from './audio_measure.mjs';
@@ -94,13 +96,14 @@ async function startRecording(sound, rate, file) {
 // Plays the game in `browser` on a sound server at `rate` and records it: what the sink heard
 // (floats at `rate`) and the game's samples the page played, the longest stretch of blocks
 // that follow on from each other, from the start sound on.
-async function playAndRecord(browser, rate, extra = []) {
+async function playAndRecord(browser, rate, { extra = [], file = false } = {}) {
     const dir = mkdtempSync(join(tmpdir(), 'mizl-audio-'));
     const sound = await startSoundServer(TIMEOUT, rate);
     let page;
     try {
         const recording = await startRecording(sound, rate, join(dir, 'sink.f32'));
-        page = await openPage(browser, sound, `${site.url}?profile=hd`, extra);
+        const url = file ? `${pathToFileURL(join(resolve(args.site), 'index.html'))}?profile=hd` : `${site.url}?profile=hd`;
+        page = await openPage(browser, sound, url, extra);
         await page.waitFor('window.mizl && window.mizl.state === "running" && window.mizl.frames > 0');
         // A key lets the sound start; fire held skips the logo and starts a game.
         await page.keyDown('ArrowDown');
@@ -118,6 +121,7 @@ async function playAndRecord(browser, rate, extra = []) {
         }
         await page.keyUp('Space');
         const times = await page.evaluate('mizlSound.tap.time');
+        const sinks = await page.evaluate('mizlSound.sinks()');
         // Until the last of those blocks has played.
         await page.waitFor(`mizlSound.contexts[0].currentTime > ${times[stream.length / BLOCK - 1] + 0.3}`);
         await recording.stop();
@@ -145,11 +149,11 @@ async function playAndRecord(browser, rate, extra = []) {
         const sink = new Float32Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 4));
         if (process.env.MIZL_AUDIO_KEEP) {
             mkdirSync(process.env.MIZL_AUDIO_KEEP, { recursive: true });
-            const name = `${browser}-${rate}${extra.length ? '-buffers' : ''}`;
+            const name = `${browser}-${rate}${extra.length ? '-buffers' : ''}${file ? '-file' : ''}`;
             copyFileSync(join(dir, 'sink.f32'), join(process.env.MIZL_AUDIO_KEEP, `${name}.f32`));
             writeFileSync(join(process.env.MIZL_AUDIO_KEEP, `${name}.u8`), game);
         }
-        return { sink: Float32Array.from(sink), game };
+        return { sink: Float32Array.from(sink), game, sinks };
     } finally {
         await page?.close();
         sound.stop();
@@ -234,16 +238,17 @@ function measure({ sink, game }, rate) {
 
 const cases = args.browser === 'firefox'
     ? [{ rate: 48000 }, { rate: 44100 }]
-    : [{ rate: 44100 }, { rate: 48000 }, { rate: 44100, buffers: true }];
+    : [{ rate: 44100 }, { rate: 48000 }, { rate: 44100, buffers: true }, { rate: 48000, file: true }];
 
 describe(`the sound of mizlgroth_hd as ${args.browser} plays it`, () => {
-    for (const { rate, buffers } of cases) {
-        const how = buffers ? 'on buffers, without AudioWorklet' : 'through the AudioWorklet';
+    for (const { rate, buffers, file } of cases) {
+        const how = buffers ? 'on buffers, without AudioWorklet' : `through the AudioWorklet${file ? ', from file://' : ''}`;
         test(`at ${rate} a second, ${how}: no tick where blocks meet, nothing above 5 kHz`, async () => {
             const noWorklet = 'delete BaseAudioContext.prototype.audioWorklet; delete window.AudioWorkletNode;';
-            const played = await playAndRecord(args.browser, rate, buffers ? [noWorklet] : []);
+            const played = await playAndRecord(args.browser, rate, { extra: buffers ? [noWorklet] : [], file });
+            assert.deepEqual(played.sinks, [buffers ? 'buffers' : 'worklet']);
             const m = measure(played, rate);
-            console.log(`# ${args.browser} ${rate} ${buffers ? 'buffers' : 'worklet'}: ${m.seconds} s of the game, ${m.slipped} of them slipped, ` +
+            console.log(`# ${args.browser} ${rate} ${buffers ? 'buffers' : 'worklet'}${file ? ' file://' : ''}: ${m.seconds} s of the game, ${m.slipped} of them slipped, ` +
                 `error ${m.near.toFixed(1)} dB at the seams and ${m.far.toFixed(1)} dB elsewhere, ${m.above.toFixed(1)} dB above 5 kHz`);
             assert.ok(m.seconds - m.slipped >= 1 && m.slipped * 3 <= m.seconds,
                 `the recording follows the game's samples in only ${m.seconds - m.slipped} of ${m.seconds} s`);

@@ -78,7 +78,7 @@ describe('the resampler', () => {
 // with it once running. worklet: the page has AudioWorklet, whose module audio.js makes is run
 // as a worklet would run it; 'fails': its module does not load; false: the page has none.
 function fakePage({ rate = 48000, worklet = true, active = false } = {}) {
-    const page = { now: 0, timers: new Map(), nextTimer: 1, contexts: [], blobs: new Map(), states: [] };
+    const page = { now: 0, timers: new Map(), nextTimer: 1, contexts: [], states: [] };
     // Node's EventTarget does not take a listener off by its capture flag, and the fake
     // document has no tree to capture in: the flag is left out.
     const events = new EventTarget();
@@ -95,15 +95,6 @@ function fakePage({ rate = 48000, worklet = true, active = false } = {}) {
         return page.nextTimer++;
     };
     page.clearInterval = (id) => page.timers.delete(id);
-    page.Blob = Blob;
-    page.URL = {
-        createObjectURL: (blob) => {
-            const url = `blob:${page.blobs.size + 1}`;
-            page.blobs.set(url, blob);
-            return url;
-        },
-        revokeObjectURL: (url) => page.blobs.delete(url),
-    };
     class Context extends EventTarget {
         constructor() {
             super();
@@ -124,7 +115,9 @@ function fakePage({ rate = 48000, worklet = true, active = false } = {}) {
                 AudioWorkletProcessor: class { constructor() { this.port = {}; } },
                 registerProcessor: (name, processor) => { this.processors = { [name]: processor }; },
             };
-            vm.runInNewContext(await page.blobs.get(url).text(), scope);
+            const prefix = 'data:text/javascript;charset=utf-8,';
+            assert.ok(url.startsWith(prefix), url.slice(0, 40));
+            vm.runInNewContext(decodeURIComponent(url.slice(prefix.length)), scope);
             this.scope = scope;
         }
         createBuffer(channels, length, sampleRate) {
@@ -330,6 +323,7 @@ describe('the sinks', () => {
                 const page = fakePage({ rate, worklet, active: true });
                 const played = await playThrough(page, 3000);
                 assert.equal(page.contexts[0].nodes.length, worklet === true ? 1 : 0);
+                assert.deepEqual([...new Set(played.heard.map((h) => h.sink))], [worklet === true ? 'worklet' : 'buffers']);
                 const reference = expected(played, worklet === true);
                 const fit = errorNearDb(lowPass(played.out, rate, 3000), lowPass(reference, rate, 3000), [], 0);
                 assert.ok(fit.far <= -60, `error ${fit.far.toFixed(1)} dB`);

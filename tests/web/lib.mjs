@@ -444,7 +444,7 @@ function pageProbe(fx) {
 // 'mizlsound' events), in the order they are due, when each will sound and when it was
 // scheduled.
 function pageAudioTap() {
-    const tap = { blocks: [], rates: new Set(), when: [], time: [], scheduledAt: [] };
+    const tap = { blocks: [], rates: new Set(), sinks: new Set(), when: [], time: [], scheduledAt: [] };
     window.mizlSound = {
         tap,
         samples: () => {
@@ -455,6 +455,7 @@ function pageAudioTap() {
             return out;
         },
         rates: () => [...tap.rates],
+        sinks: () => [...tap.sinks],
         // When sample `index` of samples() sounds, on the page's clock.
         soundsAt: (index) => {
             let at = 0;
@@ -470,6 +471,7 @@ function pageAudioTap() {
     document.addEventListener('mizlsound', (event) => {
         tap.blocks.push(event.detail.samples);
         tap.rates.add(event.detail.rate);
+        tap.sinks.add(event.detail.sink);
         tap.when.push(event.detail.when);
         tap.time.push(event.detail.time);
         tap.scheduledAt.push(performance.now());
