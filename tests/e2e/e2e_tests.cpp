@@ -857,8 +857,11 @@ TEST_P(LostCompositor, EndsTheProgramWithStatusOne) {
     ASSERT_NO_FATAL_FAILURE(launch_on_weston());
     switch (GetParam().stretch) {
     case TITLE_BEFORE_FIRE:
-        // Caught in its first frames: it reads fire from its 31st on.
-        ASSERT_NO_FATAL_FAILURE(hold_still_on("the title", title_shown));
+        // Caught as it comes up, a frame or two in: the prompt first shows on the 60th, and the
+        // 31st is the first to read fire.
+        ASSERT_NO_FATAL_FAILURE(hold_still_on("the title without its prompt", [](const Shot& s) {
+            return title_shown(s) && prompt_wiped(s);
+        }));
         break;
     case START_SEQUENCE:
         ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
@@ -866,7 +869,7 @@ TEST_P(LostCompositor, EndsTheProgramWithStatusOne) {
         ASSERT_NO_FATAL_FAILURE(wait_for_start_sequence());
         game_pause(run);
         ASSERT_TRUE(take_shot(run.window, &shot));
-        ASSERT_TRUE(prompt_shown(shot) || prompt_wiped(shot)) << "the start sequence was over";
+        ASSERT_TRUE(title_shown(shot) && !playfield_shown(shot)) << "the start sequence was over";
         break;
     case CANNON_EXPLOSION:
         // A game without its opening shot, as the bombs' landings were worked out.
