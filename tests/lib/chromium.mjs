@@ -46,11 +46,11 @@ export function chromiumPath() {
 }
 
 // Starts a headless browser. Options: args (extra command-line flags), timeout (ms for each
-// protocol call, default 30000).
+// protocol call, default 30000), headed (a window on $DISPLAY instead, for real keys).
 export async function launch(options = {}) {
     const profileDir = mkdtempSync(join(tmpdir(), 'mizl-chromium-'));
     const args = [
-        '--headless',
+        ...(options.headed ? [] : ['--headless']),
         '--disable-gpu',
         '--disable-quic',
         '--no-first-run',
