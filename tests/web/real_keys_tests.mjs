@@ -61,6 +61,11 @@ const wmRuns = () => {
 before(async () => {
     ({ server: xvfb, display } = await startXvfb());
     wm = spawn('openbox', [], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+    // A test that dies must not leave its X server behind.
+    process.on('exit', () => {
+        wm.kill();
+        xvfb.kill();
+    });
     await until(wmRuns, 'openbox');
     site = await serveSite(args.site);
     process.env.DISPLAY = display;
