@@ -1,30 +1,28 @@
-// The web edition on a touch screen, in headless Chromium emulating a phone (390 x 844 and
-// 844 x 390 CSS pixels, 3 device pixels each): the Left, Right and Fire buttons are there,
-// large, inside the viewport and off the canvas where there is room; a tap on Fire starts a
-// game and lets the sound start, Right held walks the cannon, several fingers move and fire at
-// once, a finger slides from one button to the other; a screen that reports a fine pointer
-// shows the buttons from its first touch.
+// The web edition on a touch screen, in headless Chromium emulating phones (390 x 844 and
+// 844 x 390 CSS pixels, 3 device pixels each, and a smaller one on its side): the Left, Right
+// and Fire buttons are there, large, inside the viewport and off the canvas where there is
+// room; a tap on Fire starts a game and lets the sound start, Right held walks the cannon,
+// several fingers move and fire at once, a finger slides from one button to the other; a finger
+// on a button lets go when the window loses the focus or the page is hidden; a screen that
+// reports a fine pointer shows the buttons from its first touch, not from a mouse press.
 //
 //   node tests/web/touch_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import { loadFixture, parseArgs, scripts, siteInBrowser, skipUnless } from './lib.mjs';
+import {
+    STATE_TIMEOUT as TIMEOUT, browserFramesPass, browserTestArgs, cannonX, framesPass, scripts, siteInBrowser,
+} from './lib.mjs';
 
-const args = parseArgs(process.argv.slice(2));
-const profile = args.profile;
-skipUnless(args.site && existsSync(join(args.site, 'index.html')),
-    `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
-const fixture = loadFixture(args.fixture);
-
-// Waits on a busy machine: every one is for something the page shows.
-const TIMEOUT = 60000;
+const { args, profile, fixture } = browserTestArgs();
+// play: the game played on it too, not only its layout looked at. The small phone on its side
+// has no room beside the canvas in either layout of Left and Right: they stand side by side
+// over its corner.
 const PHONES = [
-    { name: 'portrait', width: 390, height: 844, ratio: 3 },
-    { name: 'landscape', width: 844, height: 390, ratio: 3 },
+    { name: 'portrait', width: 390, height: 844, ratio: 3, play: true },
+    { name: 'landscape', width: 844, height: 390, ratio: 3, play: true },
+    { name: 'small landscape', width: 740, height: 360, ratio: 2, play: false },
 ];
 
 const env = siteInBrowser(args.site);
@@ -67,16 +65,6 @@ const layout = (page) => page.evaluate(`(() => {
 const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 const centre = (b) => ({ x: (b.left + b.right) / 2, y: (b.top + b.bottom) / 2 });
 
-// The cannon's x once it stands on its row (a bomb may have it exploding for a moment).
-const cannonX = (page) => page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 ? x + 1 : 0; })()`, TIMEOUT)
-    .then((x) => x - 1);
-
-// Waits until the program has shown `n` more frames.
-async function frames(page, n) {
-    const now = await page.evaluate('mizl.frames');
-    await page.waitFor(`mizl.frames >= ${now + n}`, TIMEOUT);
-}
-
 const lastKey = (page, key) => page.evaluate(`mizlKeyLog.filter((k) => k.split(' ')[1] === ${JSON.stringify(key)}).pop()`);
 
 describe(`touch controls of mizlgroth_${profile}`, () => {
@@ -97,6 +85,9 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
             // Side by side, or Left above Right where only that keeps them off the canvas.
             assert.ok((Left.right <= Right.left || Left.bottom <= Right.top) && Left.right < Fire.left && Right.right < Fire.left,
                 'Left and Right at the left, Fire at the right');
+            if (Left.bottom <= Right.top) {
+                for (const [name, b] of boxes) assert.ok(!meet(b, l.screen), `Left above Right, and ${name} covers the canvas`);
+            }
             const room = phone.height - l.screen.bottom;
             if (room >= Fire.bottom - Fire.top) {
                 for (const [name, b] of boxes) assert.ok(!meet(b, l.screen), `${name} covers the canvas`);
@@ -120,6 +111,7 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
             await page.close();
         });
 
+        if (!phone.play) continue;
         test(`${phone.name}: a tap on Fire starts a game and the sound, Right held walks the cannon, move and fire at once`, async () => {
             const page = await openPhone(phone);
             const { buttons } = await layout(page);
@@ -130,7 +122,7 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
             // The title takes fire once its prompt is up; the tap lasts a few frames.
             await page.waitFor(`mizlCheck.is('prompt')`, TIMEOUT);
             await page.touch('touchStart', [fire]);
-            await frames(page, 3);
+            await framesPass(page, 3);
             await page.touch('touchEnd', []);
             await page.waitFor(`mizlCheck.is('playfield')`, TIMEOUT);
             assert.deepEqual(await page.evaluate('mizlKeyLog'), ['keydown z 90', 'keyup z 90']);
