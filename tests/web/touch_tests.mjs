@@ -167,13 +167,66 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
         });
     }
 
-    test('a touch screen that reports a fine pointer (a laptop\'s) shows the buttons from its first touch', async () => {
+    // Each way the page stops getting the fingers' events while Right is held.
+    const away = [
+        ['the window losing the focus', async (page) => {
+            await page.evaluate(`window.dispatchEvent(new Event('blur'))`);
+            return async () => {};
+        }],
+        ['the page hidden behind another tab', async (page) => {
+            const other = await env.browser.open('about:blank');
+            await other.send('Page.bringToFront');
+            await page.waitFor(`document.visibilityState === 'hidden'`, TIMEOUT);
+            return async () => {
+                await page.send('Page.bringToFront');
+                await page.waitFor(`document.visibilityState === 'visible'`, TIMEOUT);
+                await other.close();
+            };
+        }],
+    ];
+    for (const [what, leave] of away) {
+        test(`a finger on Right is let go on ${what}, and the cannon stands`, async () => {
+            const page = await openPhone(PHONES[1]);
+            const { buttons } = await layout(page);
+            await page.waitFor(`mizlCheck.is('prompt')`, TIMEOUT);
+            await page.touch('touchStart', [{ ...centre(buttons.Fire), id: 1 }]);
+            await framesPass(page, 3);
+            await page.touch('touchEnd', []);
+            await page.waitFor(`mizlCheck.is('playfield')`, TIMEOUT);
+            const x0 = await cannonX(page);
+            await page.touch('touchStart', [{ ...centre(buttons.Right), id: 2 }]);
+            await page.waitFor(`mizlCheck.is('cannon') >= ${x0 + 10}`, TIMEOUT);
+            const back = await leave(page);
+            assert.equal(await lastKey(page, 'ArrowRight'), 'keyup ArrowRight 39', `Right still held after ${what}`);
+            await back();
+            assert.equal(await page.evaluate(`document.querySelectorAll('#touch button.held').length`), 0, 'a button still shown held');
+            // The finger lifted later, elsewhere, sends nothing more; the cannon stands.
+            await page.touch('touchEnd', []);
+            const x1 = await cannonX(page);
+            await framesPass(page, 30);
+            assert.equal(await cannonX(page), x1, 'the cannon walked on');
+            assert.deepEqual(page.consoleErrors, []);
+            await page.close();
+        });
+    }
+
+    test('a touch screen that reports a fine pointer (a laptop\'s) shows the buttons from its first touch, not from a mouse press', async () => {
         const finePointer = `window.matchMedia = ((real) => (query) =>
             /pointer:\\s*coarse/.test(query) ? { matches: false, media: query, addEventListener() {}, addListener() {} } : real(query)
         )(window.matchMedia.bind(window));`;
         const page = await openPhone({ width: 1280, height: 800, ratio: 1 }, [finePointer]);
         assert.deepEqual((await layout(page)).buttons, {}, 'buttons before any touch');
         const screen = (await layout(page)).screen;
+        // The mouse: the touch screen emulated turns mouse input into touches, so it is turned
+        // off for the press.
+        await page.send('Emulation.setEmitTouchEventsForMouse', { enabled: false });
+        await page.evaluate(`window.mizlPointers = []; document.addEventListener('pointerdown', (e) => mizlPointers.push(e.pointerType))`);
+        await page.click(centre(screen).x, centre(screen).y);
+        await page.waitFor('mizlPointers.length > 0', TIMEOUT);
+        await browserFramesPass(page, 2);
+        assert.deepEqual(await page.evaluate('mizlPointers'), ['mouse']);
+        assert.deepEqual((await layout(page)).buttons, {}, 'buttons after a mouse press');
+        await page.send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' });
         await page.touch('touchStart', [{ ...centre(screen), id: 1 }]);
         await page.touch('touchEnd', []);
         await page.waitFor(`document.querySelectorAll('#touch button').length === 3 &&
