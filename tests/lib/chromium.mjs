@@ -317,13 +317,14 @@ class Page {
         }
     }
 
-    // Key events as real input (they count as a user gesture). name: a KEYS name or one letter.
-    async keyDown(name) {
+    // Key events as real input (they count as a user gesture). name: a KEYS name or one letter;
+    // repeat: the keyboard's auto-repeat of a key held down.
+    async keyDown(name, { repeat = false } = {}) {
         const k = KEYS[name];
         if (!k) throw new Error(`unknown key ${name}`);
         await this.send('Input.dispatchKeyEvent', {
             type: k.text ? 'keyDown' : 'rawKeyDown', key: k.key, code: k.code, text: k.text,
-            unmodifiedText: k.text, windowsVirtualKeyCode: k.keyCode, nativeVirtualKeyCode: k.keyCode,
+            unmodifiedText: k.text, windowsVirtualKeyCode: k.keyCode, nativeVirtualKeyCode: k.keyCode, autoRepeat: repeat,
         });
     }
 

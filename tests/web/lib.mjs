@@ -74,6 +74,9 @@ export async function serveSite(siteDir, swap = {}) {
         res.end(readFileSync(file));
     });
     await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+    // A test that fails before it closes its server still lets the file end: the server alone
+    // does not keep Node running.
+    server.unref();
     return {
         url: `http://127.0.0.1:${server.address().port}/`,
         requests,
