@@ -245,6 +245,28 @@ describe(`the page's fit, with mizlgroth_${profile}`, () => {
         });
     }
 
+    test('the canvas stays inside the document\'s box that the fit measured, where that is shorter than the viewport\'s 100vh', once, async () => {
+        // As on a phone while its address bar is shown: the document's box is the viewport
+        // less the bar, 100vh the viewport without it. Here the box is made 100 px shorter.
+        const page = await env.browser.open(env.site.url + '?profile=hd', { width: 1920, height: 1080 });
+        await page.waitFor('window.mizl && mizl.state === "running" && mizl.frames > 0', LOAD_TIMEOUT);
+        const seen = await page.evaluate(`(() => {
+            const style = document.createElement('style');
+            style.textContent = 'html { height: calc(100% - 100px) !important; }';
+            document.head.appendChild(style);
+            window.dispatchEvent(new Event('resize'));
+            const box = (e) => (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(e.getBoundingClientRect());
+            return { doc: box(document.documentElement), canvas: box(document.getElementById('screen')), scale: mizl.scale };
+        })()`);
+        assert.equal(seen.doc.bottom, 980);
+        assert.equal(seen.scale, 1, 'hd at 1x fills the 980 px');
+        const { canvas, doc } = seen;
+        assert.ok(canvas.left >= doc.left && canvas.top >= doc.top && canvas.right <= doc.right && canvas.bottom <= doc.bottom,
+            `the canvas ${JSON.stringify(canvas)} leaves the document's box ${JSON.stringify(doc)}`);
+        assert.deepEqual(page.consoleErrors, [], 'errors on the page\'s console');
+        await page.close();
+    });
+
     test('a zoom or a screen of another ratio lays the page out again, each time', once, async () => {
         // The CSS viewport stays; only the device pixels behind it change.
         const steps = ['1280 720 1.5', '1280 720 3', '1280 720 1.25'].map((row) => cases.get(row));
