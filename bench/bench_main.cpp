@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "display/presenter.hpp"
+#include "display/video_start.hpp"
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);

@@ -1,11 +1,16 @@
-// Host tool: draws the desktop icon of the game from its own sprites, at every hicolor size,
-// and writes each as a PNG (grey and alpha, 8 bits each).
+// Host tool: draws the icon of the game from its own sprites, at every hicolor size for the
+// desktop and at the web app's sizes for the browser, and writes each as a PNG (grey and
+// alpha, 8 bits each).
 //
-//   icon_painter OUT_DIR     writes OUT_DIR/<n>x<n>/mizlgroth.png for each size
+//   icon_painter OUT_DIR          writes OUT_DIR/<n>x<n>/mizlgroth.png for each hicolor size
+//   icon_painter --web OUT_DIR    writes the web page's favicon.png (32 px) and the manifest's
+//                                 icon-192.png, icon-512.png and icon-maskable-512.png
 //
 // The icon is a tile of the game's black night with rounded corners. From 32 px up it shows
 // an alien of the bottom rows above the cannon, both at the largest whole scale that fits, so
-// every sprite pixel stays a sharp square; below that the alien alone.
+// every sprite pixel stays a sharp square; below that the alien alone. The maskable icon is
+// the night to its edges, for the system to cut its own shape from: it keeps at least the
+// circle of 40% of the size about the middle, so the scene stands in the square inside it.
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -21,7 +26,21 @@
 namespace {
 
 constexpr int ICON_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 256};
-constexpr int MAX_SIZE = 256;
+constexpr int MAX_SIZE = 512;
+
+enum class Tile { ROUNDED, FULL_BLEED };
+
+struct WebIcon {
+    const char* name;
+    int size;
+    Tile tile;
+};
+constexpr WebIcon WEB_ICONS[] = {
+    {"favicon.png", 32, Tile::ROUNDED},
+    {"icon-192.png", 192, Tile::ROUNDED},
+    {"icon-512.png", 512, Tile::ROUNDED},
+    {"icon-maskable-512.png", 512, Tile::FULL_BLEED},
+};
 constexpr std::uint8_t NIGHT = 0;      // the game's background
 constexpr int SCENE_GAP = 2;           // sprite pixels between the alien and the cannon
 
@@ -38,10 +57,11 @@ void plot(int x, int y, std::uint8_t grey) {
     icon.pixels[y][x][1] = 255;
 }
 
-// The tile: opaque inside a rounded square, clear outside its corners.
-void paint_tile() {
+// The tile: opaque inside a rounded square, clear outside its corners; full bleed, opaque
+// to its corners.
+void paint_tile(Tile tile) {
     const int n = icon.size;
-    const int r = n / 8;
+    const int r = tile == Tile::ROUNDED ? n / 8 : 0;
     std::memset(icon.pixels, 0, sizeof icon.pixels);
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
@@ -59,10 +79,10 @@ void blit(const std::uint8_t* sprite, int w, int h, int x, int y, int scale) {
     }
 }
 
-void paint_icon(int size) {
+void paint_icon(int size, Tile tile) {
     icon.size = size;
-    paint_tile();
-    const int inner = size - 2 * (size / 16);
+    paint_tile(tile);
+    const int inner = tile == Tile::ROUNDED ? size - 2 * (size / 16) : size * 56 / 100;
     const int scene_w = SPR_CANNON_W > SPR_ALIEN1_A_W ? SPR_CANNON_W : SPR_ALIEN1_A_W;
     const int scene_h = SPR_ALIEN1_A_H + SCENE_GAP + SPR_CANNON_H;
     if (size >= 32) {
@@ -126,11 +146,24 @@ bool write_png(const std::string& path) {
     return std::fclose(f) == 0 && ok;
 }
 
+int paint_web_icons(const std::string& out) {
+    mkdir(out.c_str(), 0755);
+    for (const WebIcon& web : WEB_ICONS) {
+        paint_icon(web.size, web.tile);
+        if (!write_png(out + "/" + web.name)) {
+            std::fprintf(stderr, "icon_painter: cannot write %s/%s\n", out.c_str(), web.name);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--web") == 0) return paint_web_icons(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: icon_painter OUT_DIR\n");
+        std::fprintf(stderr, "usage: icon_painter OUT_DIR | icon_painter --web OUT_DIR\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -138,7 +171,7 @@ int main(int argc, char** argv) {
     for (const int size : ICON_SIZES) {
         const std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size);
         mkdir(dir.c_str(), 0755);
-        paint_icon(size);
+        paint_icon(size, Tile::ROUNDED);
         if (!write_png(dir + "/mizlgroth.png")) {
             std::fprintf(stderr, "icon_painter: cannot write %s/mizlgroth.png\n", dir.c_str());
             return 1;

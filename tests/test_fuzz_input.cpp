@@ -1,6 +1,7 @@
 // Random SDL events by the million through poll_input: whatever a desktop sends, the pads hold
 // only the game's own bits, the quit request follows exactly the quit events and keys, and
-// nothing sticks once every key and button is let go.
+// nothing sticks once every key and button is let go. MIZL_FUZZ_EVENTS sets the number of
+// events (two million by default).
 #include <gtest/gtest.h>
 
 #include <SDL.h>

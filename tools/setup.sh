@@ -8,25 +8,36 @@
 #   tools/setup.sh web    installs what is missing, builds the web edition into build-web/site/
 #                         and serves it at http://127.0.0.1:${MIZL_WEB_PORT:-8000}/ until stopped
 #   tools/setup.sh web-build   the same build, without serving it
-# Packages come from Debian through apt-get (with sudo when not run as root).
+#   tools/setup.sh release     installs what is missing and makes the release of the commit
+#                         checked out into build-release/: the Debian package, the source
+#                         tarball mizlgroth-<version>.tar.xz, the web site's zip
+#                         mizlgroth-web-<version>.zip and SHA256SUMS (packaging/make_release.sh)
+# Packages come from Debian through apt-get (with sudo when not run as root). MIZL_JOBS, when set,
+# is how many jobs a build runs at once (all the processors otherwise).
 set -euo pipefail
 
 mode=${1:-play}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${MIZL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
-# x11-utils: xdpyinfo and xprop, with which the launcher reads the screen; libsdl1.2-compat:
-# sdl12-compat, through which it scales the window.
-play_packages=(x11-utils libsdl1.2-compat)
+# libsdl2-dev, libx11-dev, libxrandr-dev: the launcher's screen reader (launcher/screen_reader.cpp).
+build_packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl2-dev libx11-dev libxrandr-dev)
+# libsdl1.2-compat: sdl12-compat, through which the launcher scales the window.
+play_packages=(libsdl1.2-compat)
 deb_packages=(dpkg-dev zlib1g-dev)
-# Debian's Emscripten; its optimizer runs on node and needs node's acorn.
-web_packages=(emscripten node-acorn nodejs python3)
+# Debian's Emscripten; its optimizer runs on node and needs node's acorn. zlib: the icon
+# painter's PNGs.
+web_packages=(emscripten node-acorn nodejs python3 zlib1g-dev)
+# The release: the tarball from git, compressed by xz, and the site's zip.
+release_packages=(git xz-utils zip)
+# appstream, appstream-compose and libxml2-utils: the package test validates the AppStream
+# listing, composes a catalog from it and reads it with xmllint.
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
                sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
                pipewire-pulse wireplumber dbus-daemon
                "${deb_packages[@]}" lintian desktop-file-utils man-db chromium firefox-esr
-               locales x11-xserver-utils libgtk-3-bin weston)
+               locales x11-xserver-utils libgtk-3-bin weston
+               appstream appstream-compose libxml2-utils "${release_packages[@]}")
 
 install_missing() {
     local missing=() p
@@ -42,9 +53,11 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-# The web edition: the asset compilers natively first (build-web/host/), then both programs
-# with Emscripten (build-web/wasm/), then the static site (build-web/site/): the page, its
-# script and style, and each program's .js (its WebAssembly inside). Emscripten builds its
+# The web edition: the asset compilers and the icon painter natively first (build-web/host/),
+# then both programs with Emscripten (build-web/wasm/), then the static site (build-web/site/):
+# the page, its script and style, each program's .js (its WebAssembly inside), the web app
+# manifest with its icons and the favicon, and last the service worker, which lists every
+# other file and is named after them all (web_page/make_service_worker.sh). Emscripten builds its
 # system libraries once into its cache, kept in build-web/cache/ so that no system folder
 # needs to be written.
 # MIZL_WEB_TESTS=ON also builds the browser tests' own programs (tests/web/) in build-web/wasm/.
@@ -64,7 +77,7 @@ build_web() {
     fi
     cmake -S "$root" -B "$web/host" -DCMAKE_BUILD_TYPE=Release \
         -DMIZL_BUILD_TESTS=OFF -DMIZL_BUILD_BENCHMARKS=OFF > /dev/null
-    cmake --build "$web/host" -j "$jobs" --target art_compiler sound_compiler
+    cmake --build "$web/host" -j "$jobs" --target art_compiler sound_compiler icon_painter
     emcmake cmake -S "$root" -B "$web/wasm" -DCMAKE_BUILD_TYPE=Release \
         -DMIZL_HOST_TOOLS="$web/host" -DMIZL_BUILD_TESTS="${MIZL_WEB_TESTS:-OFF}" > /dev/null
     cmake --build "$web/wasm" -j "$jobs"
@@ -72,10 +85,13 @@ build_web() {
     mkdir -p "$web/site"
     # The page, and profiles.js: the window sizes, which the build writes from the profile headers.
     cp "$root"/web_page/index.html "$root"/web_page/*.css "$root"/web_page/*.js "$web/wasm/web_page/profiles.js" "$web/site/"
+    cp "$root"/web_page/manifest.webmanifest "$web/site/"
+    "$web/host/packaging/icon_painter" --web "$web/site"
     local profile
     for profile in hd wqhd; do
         cp "$web/wasm/src/mizlgroth_$profile.js" "$web/site/"
     done
+    "$root"/web_page/make_service_worker.sh "$web/site"
     echo "Web edition in $web/site/"
 }
 
@@ -121,6 +137,11 @@ web-build)
     install_missing "${build_packages[@]}" "${web_packages[@]}"
     build_web
     ;;
+release)
+    install_missing "${build_packages[@]}" "${deb_packages[@]}" "${web_packages[@]}" \
+        "${release_packages[@]}"
+    "$root/packaging/make_release.sh" "$root/build-release"
+    ;;
 web)
     install_missing "${build_packages[@]}" "${web_packages[@]}"
     build_web
@@ -129,7 +150,7 @@ web)
     exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build-web/site" "$port"
     ;;
 *)
-    echo "usage: $0 play|test|deb|web|web-build" >&2
+    echo "usage: $0 play|test|deb|web|web-build|release" >&2
     exit 2
     ;;
 esac

@@ -3,25 +3,34 @@
 // canvas to fit the viewport whole (fit.js), places the controls beside it where there is
 // room, loads the program (mizlgroth_<profile>.js, built with Emscripten, its WebAssembly
 // inside) and says so while it loads and in one line when it cannot, keeps the arrows and Space
-// from scrolling, lets the first key or click start the sound, names the controls of the pad
-// that plays, offers full screen, and once the player has quit dims the last frame, says so over
-// it and starts the game afresh on fire, Enter or a click on it.
+// from scrolling (and leaves every other key to the browser), lets the first key or click start
+// the sound, names the controls of the pad that plays, offers full screen where the page may
+// have it, and once the player has quit dims the last frame, says so over it and starts the
+// game afresh on fire (a key's or the pad's), Enter or a click on it. Served from a web site
+// (not from disk) it names its web app manifest and has the service worker (sw.js) keep the
+// site's files, so that after one visit the game starts with the network off.
 //
 // window.mizl shows the page's state: state ("loading", "running", "ended", "failed"), profile
 // ("hd", "wqhd"), frames (frames the program has shown), scale (device pixels per game pixel:
-// whole, or hundredths below 1) and ratio (the devicePixelRatio the page was laid out for).
+// whole, or hundredths below 1), ratio (the devicePixelRatio the page was laid out for) and
+// version (the game's, which the panel shows too).
 // Each frame shown is also a 'mizlframe' event on the document, right after the frame went
 // onto the canvas, for whoever wants to look at every frame (the browser tests do).
 'use strict';
 
-// Keys the game reads that the browser would otherwise use to scroll the page.
-var GAME_KEYS = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', ' ', 'Spacebar'];
+// Keys the game reads that the browser would otherwise use to scroll the page: the only keys
+// kept from the browser, and only alone (Alt+Left goes back, Ctrl+Space is the system's).
+var SCROLL_KEYS = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', ' ', 'Spacebar'];
+
+// Keys the game plays with: the first of them takes the panel off the game where it lies over
+// it. The browser's keys (F11, Tab, Ctrl+...) leave it.
+var PLAY_KEYS = SCROLL_KEYS.concat(['z', 'Z', 'x', 'X', 'c', 'C', 'v', 'V']);
 
 // Keys that start the game afresh once it has ended: the fire keys and Enter. Escape and Q
 // (the keys that ended it), modifiers (Alt of Alt+Tab) and the rest do not.
 var RESTART_KEYS = ['z', 'Z', ' ', 'Spacebar', 'Enter'];
 
-window.mizl = { state: 'loading', profile: '', frames: 0, scale: 1, ratio: 1 };
+window.mizl = { state: 'loading', profile: '', frames: 0, scale: 1, ratio: 1, version: MIZL_VERSION };
 
 // The page's one line over the game: loading, failed, ended; '' takes it away. It lies over
 // the canvas, centred, and lets clicks through to it.
@@ -70,13 +79,45 @@ function focusGame() {
     document.getElementById('screen').focus({ preventScroll: true });
 }
 
+function alone(event) {
+    return !event.ctrlKey && !event.altKey && !event.metaKey;
+}
+
 function onKeyDown(event) {
-    if (GAME_KEYS.indexOf(event.key) >= 0) event.preventDefault();
+    if (!alone(event)) return;
+    if (SCROLL_KEYS.indexOf(event.key) >= 0) event.preventDefault();
     if (window.mizl.state === 'ended') {
         if (!event.repeat && RESTART_KEYS.indexOf(event.key) >= 0) restart();
-    } else if (window.mizl.state === 'running') {
-        document.getElementById('stage').classList.add('quiet');
+    } else if (PLAY_KEYS.indexOf(event.key) >= 0) {
+        givePanelWay();
     }
+}
+
+// Where the panel lies over the game it goes once the player plays, with a key or a pad.
+function givePanelWay() {
+    if (window.mizl.state === 'running') document.getElementById('stage').classList.add('quiet');
+}
+
+// Once the program has ended nobody asks for the pads: the page looks at the pad that played
+// every frame for a new press of its fire button (one held as the game ended is let go first).
+var padWatch = { on: false };
+
+function watchPadFire() {
+    // The program's end may be told twice (its main returning, then its runtime exiting).
+    if (padWatch.on) return;
+    padWatch.on = true;
+    var wasDown = true;
+    function look() {
+        if (window.mizl.state !== 'ended') return;
+        var down = typeof window.Module.padFireDown === 'function' && window.Module.padFireDown();
+        if (down && !wasDown) {
+            restart();
+            return;
+        }
+        wasDown = down;
+        requestAnimationFrame(look);
+    }
+    requestAnimationFrame(look);
 }
 
 // A click or tap on the game starts it afresh; one on the page's own buttons does not.
@@ -93,13 +134,19 @@ function restart() {
     window.location.reload();
 }
 
+// A page in a frame that does not allow full screen (a game portal's, often) offers none: the
+// button and the line that recommends it are not shown.
+function offerFullscreen() {
+    var allowed = !!document.fullscreenEnabled && !!document.documentElement.requestFullscreen;
+    document.getElementById('stage').classList.toggle('no-fullscreen', !allowed);
+}
+
 function toggleFullscreen(event) {
     event.stopPropagation();
-    if (document.fullscreenElement) {
-        document.exitFullscreen();
-    } else if (document.documentElement.requestFullscreen) {
-        document.documentElement.requestFullscreen();
-    }
+    var asked = document.fullscreenElement ? document.exitFullscreen()
+        : document.documentElement.requestFullscreen();
+    // Refused (the browser said no to this click): the page stays as it is.
+    if (asked && asked.catch) asked.catch(function () {});
     event.currentTarget.blur();
     focusGame();
 }
@@ -118,6 +165,7 @@ function programEnded() {
     stage.classList.remove('quiet');
     stage.classList.add('ended');
     showStatus('The game has ended. Press fire or Enter, or click, to play again.');
+    watchPadFire();
 }
 
 // The program could not start: one line that names what failed, and no sound to wait for.
@@ -138,6 +186,7 @@ function loadProgram(profile) {
         onProgramRunning: function () {
             window.mizl.state = 'running';
             showStatus('');
+            keepForOffline();
         },
         onProgramEnded: programEnded,
         onFramePresented: function () {
@@ -146,6 +195,7 @@ function loadProgram(profile) {
         },
         onAudioState: showAudioState,
         onPadLayout: showPadControls,
+        onPadInput: givePanelWay,
         onExit: programEnded,
         onAbort: function () {
             if (window.mizl.state === 'loading') {
@@ -154,6 +204,7 @@ function loadProgram(profile) {
             }
             window.mizl.state = 'ended';
             showStatus('The game stopped with an error. Reload the page to play again.');
+            watchPadFire();
         }
     };
     var script = document.createElement('script');
@@ -169,11 +220,36 @@ function loadProgram(profile) {
     document.body.appendChild(script);
 }
 
+// Served from a web site, the page is a web app (manifest.webmanifest) and its service worker
+// keeps the site's files (sw.js, registered once the game runs, so that it does not compete
+// with the program's own download). From disk there is neither: a browser fetches no manifest
+// there and runs no worker. A browser that refuses the worker (a frame's storage walled off)
+// plays on without it.
+function linkManifest() {
+    if (!/^https?:$/.test(window.location.protocol)) return;
+    var link = document.createElement('link');
+    link.rel = 'manifest';
+    link.href = 'manifest.webmanifest';
+    document.head.appendChild(link);
+}
+
+function keepForOffline() {
+    if (!/^https?:$/.test(window.location.protocol)) return;
+    try {
+        if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(function () {});
+    } catch (refused) {
+        // Firefox throws here, rather than refusing, where the page may keep nothing.
+    }
+}
+
 function start() {
+    document.getElementById('version').textContent = 'MIZL-GROTH ' + MIZL_VERSION;
+    linkManifest();
     window.mizl.profile = requestedProfile() || fitFor(viewportSize(), pixelRatio()).profile;
     layOut();
     document.addEventListener('keydown', onKeyDown, true);
     document.addEventListener('pointerdown', onPointerDown, true);
+    offerFullscreen();
     document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
     document.addEventListener('fullscreenchange', onFullscreenChange);
     window.addEventListener('resize', layOut);

@@ -1,5 +1,10 @@
 // The page's side of events.cpp, put ahead of the program's own script (--pre-js):
 //
+//   queue  the key events into SDL's queue, from the page's own listeners: Emscripten's SDL
+//          would listen itself and cancel every keydown, so that the browser's keys (F5, F11,
+//          Ctrl+R, Ctrl+F, Alt+Left...) did nothing and Tab could not leave the canvas, also
+//          after the game had ended. The page (mizlgroth.js) keeps from the browser only the
+//          game's keys that would scroll it.
 //   keys   which keys are down, kept from the page's own keydown and keyup from the moment the
 //          program's script loads, by the codes the web's key events carry. Emscripten's SDL
 //          keeps its key table only as the game takes each event from its queue, lets go on a
@@ -44,6 +49,35 @@ function mizlWriteKeyTable(keys, bytes, at, size) {
 if (typeof window !== 'undefined') {
     mizlFollowKeys(mizlKeys, window, document, function (event) {
         return SDL.lookupKeyCodeForEvent(event);
+    });
+}
+
+// A key event as SDL's queue takes it: what SDL reads of it, and a preventDefault that does
+// nothing, since SDL cancels every key event it is given.
+function mizlKeyForSdl(event) {
+    return {
+        type: event.type, keyCode: event.keyCode, location: event.location,
+        preventDefault: function () {}
+    };
+}
+
+// The events SDL would listen to itself, where it would listen: the document's keydown and
+// keyup, as copies (mizlKeyForSdl), and the window's focus and blur and the document's
+// visibilitychange as they are (none of them can be cancelled). SDL's keypress listener only
+// cancelled the keys' typing, which the game does not read.
+function mizlForwardKeys(win, doc, receive) {
+    doc.addEventListener('keydown', function (event) { receive(mizlKeyForSdl(event)); });
+    doc.addEventListener('keyup', function (event) { receive(mizlKeyForSdl(event)); });
+    win.addEventListener('focus', receive);
+    win.addEventListener('blur', receive);
+    doc.addEventListener('visibilitychange', receive);
+}
+
+if (typeof window !== 'undefined') {
+    Module['doNotCaptureKeyboard'] = true;
+    mizlForwardKeys(window, document, function (event) {
+        // SDL has a queue for them once the program has started it (SDL_Init).
+        if (SDL.keyboardState) SDL.receiveEvent(event);
     });
 }
 
@@ -103,7 +137,8 @@ function mizlOpenJoystick(pads, list, index) {
 
 // Every change of the joysticks' buttons and axes since the last call, put at the front of
 // `queue`, ahead of the events the page queued, as the joystick events of Emscripten's SDL
-// (which = the game's joystick index). A pad that comes or goes changes from or to MIZL_NO_PAD.
+// (which = the game's joystick index); returns how many. A pad that comes or goes changes from
+// or to MIZL_NO_PAD.
 function mizlQueryPads(pads, list, queue) {
     var changes = [];
     for (var j = 0; j < pads.joysticks.length; ++j) {
@@ -125,6 +160,33 @@ function mizlQueryPads(pads, list, queue) {
         pads.joysticks[j] = now;
     }
     Array.prototype.unshift.apply(queue, changes);
+    return changes.length;
+}
+
+// Whether the joystick events in queue from `from` on (up to `to`, the queue's end unless
+// given) hold a press: a button going down or a stick pushed at least half way, not a stick's
+// drift about its middle.
+function mizlPadPressed(queue, from, to) {
+    var end = to === undefined ? queue.length : to;
+    for (var i = from; i < end; ++i) {
+        var e = queue[i];
+        if (e.type === 'joystick_button_down') return true;
+        if (e.type === 'joystick_axis_motion' && Math.abs(e.value) >= 0.5) return true;
+    }
+    return false;
+}
+
+// The fire button (the game's button 1: A on a pad of the standard layout) of the pad that
+// plays, down in the browser's list of pads `list`. The page asks for it (Module.padFireDown)
+// once the program has ended, to start the game afresh on it.
+function mizlPadFireDown(list) {
+    return mizlJoystickView(mizlPadOf(list, 0)).buttons[1] === 1;
+}
+
+if (typeof window !== 'undefined') {
+    Module['padFireDown'] = function () {
+        return !!navigator.getGamepads && mizlPadFireDown(navigator.getGamepads());
+    };
 }
 
 // The browser's list of pads, from `source` (list(), the browser's navigator.getGamepads(), and
@@ -149,13 +211,14 @@ function mizlWatchPads(pads, win) {
 
 // One SDL_PollEvent, which takes the first event of SDL's queue (sdl.pollEvent(event)). The game
 // polls until the queue is empty; the first call of a poll reads the pads, once, puts their
-// changes ahead of the queued events and tells the page the layout of the pad that plays
-// (joystick 0) when it changes (module.onPadLayout), so that its controls can name that pad's
-// buttons.
+// changes ahead of the queued events, tells the page of a press on a pad (module.onPadInput)
+// and the layout of the pad that plays (joystick 0) when it changes (module.onPadLayout), so
+// that its controls can name that pad's buttons.
 function mizlPollEvent(pads, source, sdl, event, module) {
     if (!pads.polling) {
         pads.polling = true;
-        mizlQueryPads(pads, mizlBrowserPads(pads, source), sdl.events);
+        var changes = mizlQueryPads(pads, mizlBrowserPads(pads, source), sdl.events);
+        if (mizlPadPressed(sdl.events, 0, changes) && typeof module.onPadInput === 'function') module.onPadInput();
         var layout = pads.joysticks[0].layout;
         if (layout !== pads.layoutShown) {
             pads.layoutShown = layout;

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
+#include "display/lost_display.hpp"
 #include "display/presenter.hpp"
+#include "display/video_start.hpp"
 #include "input/input.hpp"
 #include "play/game.hpp"
 #include "shell/screens.hpp"

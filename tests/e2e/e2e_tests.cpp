@@ -1,5 +1,17 @@
 // The real program in a real X server, driven and watched from outside: the window, the
 // screens of the attract cycle, a game, the sound stream and every way of quitting.
+//
+// Every case runs on classic SDL 1.2 and on sdl12-compat. Besides the plain paths: a 164-key
+// storm in each stretch that reads no input (the logo's first second, the title's start
+// sequence, the cannon's explosion, the cannon standing where a bomb of a new game without its
+// opening shot comes down, worked out with the game's own play code by bomb_landings.cpp)
+// leaving no key stuck; the X server killed under the running program once its logo is up
+// (status 1, and under LOST_DISPLAY_CPU_S of processor time after the loss: no spinning); a
+// sound driver that does not exist, where the game runs silent.
+//   MIZL_E2E_SDL_LIBRARY_PATH  another SDL 1.2 build to run on
+//   MIZL_E2E_KEEP=1            keeps every run's output and recorded sound (a failed check
+//                              always keeps its last screenshot)
+//   MIZL_E2E_PROGRAM           another program to run
 #include <gtest/gtest.h>
 
 #include <algorithm>

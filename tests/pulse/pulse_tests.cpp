@@ -3,6 +3,10 @@
 // private X server and is played with real keys; the recording must be silent through the
 // logo and the title, bring the start sound right after fire and the game's jingle when the
 // game begins, and the program must end cleanly on Escape with the server still holding it.
+// PipeWire runs with pipewire-pulse and WirePlumber, where installed; parecord records the
+// sink's monitor. The start sound must come within 3 s of fire (0.35 to 0.66 s seen) and the
+// jingle 1.1 to 8 s after it (1.25 to 1.75 s seen on an idle machine); why the bounds are loose
+// is said beside them.
 //
 // Each run picks its server and SDL library from the environment:
 //   MIZL_SOUND_SERVER        pulseaudio (default) or pipewire

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "display/presenter.hpp"
+#include "display/video_start.hpp"
 #include "input/input.hpp"
 
 namespace {

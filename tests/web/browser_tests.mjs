@@ -3,6 +3,16 @@
 // the keys and pads in input_tests.mjs), the sound handed to Web Audio, quitting and starting
 // afresh, and a console without errors (the fit to the viewport is fit_tests.mjs).
 //
+// The page's one canvas stands 1:1 in a viewport of the window's size. The logo is alone for
+// 180 frames and the title's prompt blinks every 30; fire held skips the logo on its 62nd
+// frame, is accepted on the title's 31st and the game is set up after its 120th, every frame
+// counted as the page shows it. The cannon moves on keys and on a fake gamepad of no known
+// layout (button 1 fires, buttons 7 and 9 and the stick move, a half-pushed stick does not).
+// The sound handed to Web Audio, at 8000 samples a second, is silent until the start sound and
+// then the game's jingle, sample for sample against assets/sounds/. Escape and Q end the
+// program, a key or a click starts it afresh; no error reaches the console and the page asks
+// for nothing the site cannot serve.
+//
 //   node tests/web/browser_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd --sounds assets/sounds
 import assert from 'node:assert/strict';

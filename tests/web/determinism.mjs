@@ -2,7 +2,8 @@
 // a clock moved only by the game's own waits, keys pushed on fixed frames, every shown picture
 // hashed) runs on the desktop with SDL's dummy video driver and in headless Chromium inside the
 // players' page; both must show the same pictures, in the same frames, through the logo, the
-// title, the start sequence and a stretch of play with moves, shots, bombs and the saucer.
+// title, the start sequence and a stretch of play with moves, shots, bombs, points and the
+// saucer (some 730 pictures, about 540 frames of them play; the run prints the count).
 //
 //   node tests/web/determinism.mjs --profile hd --site build-web/site
 //        --test-builds build-web/wasm/tests/web --desktop build-test/tests/determinism/replay_hd

@@ -225,19 +225,108 @@ describe('the poll', () => {
         assert.deepEqual(poll(t, source), [release(0, 1)], 'the poll after that');
     });
 
-    test('tells the page the layout of the pad that plays when it changes', () => {
+    test('tells the page the layout of the pad that plays when it changes, and of a press on a pad', () => {
         const t = load();
         const told = [];
         t.page.Module.onPadLayout = (layout) => told.push(layout);
+        t.page.Module.onPadInput = () => told.push('press');
         let list = [];
         const source = padSource(() => list);
         t.mizlOpenJoystick(t.mizlPads, [], 0);
-        const steps = [[], [pad()], [pad()], [pad({ mapping: '' })], [null, null]];
-        for (const step of steps) {
-            list = step;
+        // [the pads, the key events queued before the poll]
+        const steps = [
+            [[], []], [[pad()], []], [[pad()], [{ type: 'joystick_button_down' }]], [[pad({ down: [0] })], []],
+            [[pad({ mapping: '' })], []], [[null, null], []],
+        ];
+        for (const [pads, queued] of steps) {
+            list = pads;
             t.window.dispatchEvent(new Event('gamepadconnected'));
-            poll(t, source);
+            poll(t, source, queued);
         }
-        assert.deepEqual(told, ['none', 'standard', 'other', 'none']);
+        assert.deepEqual(told, ['none', 'standard', 'press', 'other', 'none'],
+            'a press already queued is not the pads\' own');
+    });
+});
+
+// SDL as the forwarding sees it once the program has started it: every event it is given, and
+// its own habit of cancelling each one.
+function startSdl(t) {
+    const given = [];
+    t.page.SDL.keyboardState = 1024;
+    t.page.SDL.receiveEvent = (event) => {
+        given.push(event);
+        event.preventDefault();
+    };
+    return given;
+}
+
+function keyEvent(type, keyCode, location = 0) {
+    const event = new Event(type, { cancelable: true });
+    Object.assign(event, { keyCode, location });
+    return event;
+}
+
+describe('the keys into SDL\'s queue', () => {
+    test('SDL is told not to listen for keys itself', () => {
+        assert.equal(load().page.Module.doNotCaptureKeyboard, true);
+    });
+
+    test('the document\'s keys reach SDL as copies, and SDL cancelling them leaves the browser its keys', () => {
+        const t = load();
+        const given = startSdl(t);
+        const down = keyEvent('keydown', 116);   // F5
+        const up = keyEvent('keyup', 17, 2);     // the right Control
+        t.document.dispatchEvent(down);
+        t.document.dispatchEvent(up);
+        assert.deepEqual(given.map((e) => [e.type, e.keyCode, e.location]), [['keydown', 116, 0], ['keyup', 17, 2]]);
+        assert.equal(down.defaultPrevented, false);
+        assert.equal(up.defaultPrevented, false);
+    });
+
+    test('the focus, blur and visibility events reach SDL as they are', () => {
+        const t = load();
+        const given = startSdl(t);
+        const events = [['focus', t.window], ['blur', t.window], ['visibilitychange', t.document]];
+        for (const [type, target] of events) target.dispatchEvent(new Event(type));
+        assert.deepEqual(given.map((e) => e.type), events.map(([type]) => type));
+        assert.ok(given.every((e) => e instanceof Event));
+    });
+
+    test('nothing is given to SDL before the program has started it', () => {
+        const t = load();
+        t.page.SDL.receiveEvent = () => assert.fail('SDL given an event before it started');
+        t.document.dispatchEvent(keyEvent('keydown', 37));
+        t.window.dispatchEvent(new Event('blur'));
+    });
+});
+
+describe('the pad as the page reads it', () => {
+    test('a press is a button going down or a stick pushed half way, past what came before', () => {
+        const cases = [
+            ['a button down', [press(0, 1)], true],
+            ['a button up', [release(0, 1)], false],
+            ['a stick drifting', [axis(0, 0, 0.3), axis(0, 1, -0.2)], false],
+            ['a stick pushed', [axis(0, 0, -0.5)], true],
+            ['the second pad', [press(1, 7)], true],
+        ];
+        const t = load();
+        for (const [what, events, pressed] of cases) {
+            assert.equal(t.page.mizlPadPressed(events, 0), pressed, what);
+            assert.equal(t.page.mizlPadPressed([press(0, 1), ...events], 1), pressed, `${what}, after one looked at before`);
+        }
+    });
+
+    test('fire is the game\'s button 1 of the pad that plays: A on the standard layout, button 1 on another', () => {
+        const cases = [
+            ['standard, A', [pad({ down: [0] })], true],
+            ['standard, B', [pad({ down: [1] })], false],
+            ['other, button 1', [pad({ mapping: '', buttons: 12, down: [1] })], true],
+            ['other, button 0', [pad({ mapping: '', buttons: 12, down: [0] })], false],
+            ['the second pad', [pad(), pad({ down: [0] })], false],
+            ['the first pad in slot 2', [null, null, pad({ down: [0] })], true],
+            ['no pad', [], false],
+        ];
+        const t = load();
+        for (const [what, list, down] of cases) assert.equal(t.page.mizlPadFireDown(list), down, what);
     });
 });

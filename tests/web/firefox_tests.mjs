@@ -1,8 +1,10 @@
 // The web edition of one program in Firefox (Debian's firefox-esr, headless), driven through
 // puppeteer-core over WebDriver BiDi: the page loads with the logo and then the title, fire
 // starts a game with its sounds once a key has let the sound start, the arrows walk the cannon,
-// the program keeps the desktop's pace, and Escape ends it. The canvas is read in the page by
-// the same scripts as in Chromium (lib.mjs).
+// the program keeps the desktop's pace (at most 62.5 frames a second), and Escape ends it. The
+// canvas is read in the page by the same scripts as in Chromium (lib.mjs); the sound goes to a
+// private PulseAudio with a null sink, and the start sound and the jingle are checked sample
+// for sample. Skipped without firefox-esr, pulseaudio or puppeteer-core.
 //
 //   node tests/web/firefox_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd --sounds assets/sounds

@@ -4,6 +4,11 @@
 // at a whole scale k, the canvas inside the viewport always, smooth below 1x with a line about
 // full screen where the screen would hold 1x; a change of ratio lays the page out again.
 //
+// The real viewports stand at device pixel ratios 1, 1.1, 1.25, 1.5, 2 and 3: the program and
+// scale picked, the canvas k x its window in device pixels on a whole device pixel and inside
+// the viewport, and a device-resolution screenshot of the logo in which every game pixel is a
+// uniform k x k block at whole scales and smooth below 1x.
+//
 //   node tests/web/fit_tests.mjs --profile hd --site build-web/site --cases tests/fit/fit_cases.txt
 //        --fixture build-test/tests/web/web_fixture_hd
 import assert from 'node:assert/strict';

@@ -3,6 +3,12 @@
 // players hold them (the first pad present plays wherever the browser lists it, a pad of the
 // standard layout by its D-pad and A, a pad shown only once used with its stick too).
 //
+// Once, in hd: Right held in the title's start sequence and let go in another tab, and a burst
+// of 10,002 key events there ending with Right's release, both leave the cannon standing; a
+// lone standard pad in the browser's slot 1 starts and fires with A and moves with the D-pad
+// (Start and a trigger do nothing) while the controls say "D-pad or left stick" and "A"; a pad
+// shown only once used plays with its stick.
+//
 //   node tests/web/input_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd
 import assert from 'node:assert/strict';

@@ -493,3 +493,33 @@ export const scripts = {
     audioTap: () => source(pageAudioTap),
     gamepad: (options = {}) => source(pageGamepad, options),
 };
+
+// ---------------------------------------------------------------------------------------------
+// A game portal: the players' page in a cross-site frame of a fixed size
+// ---------------------------------------------------------------------------------------------
+
+// A portal's frame: a fixed size, smaller than the game, on a page of another site.
+export const FRAME = { width: 960, height: 600 };
+
+// A portal's page on http://localhost:<port>/ (another site than the game's 127.0.0.1) that
+// frames `gameUrl`; /?allow=fullscreen gives the frame allow="fullscreen".
+export async function servePortal(gameUrl) {
+    const server = http.createServer((req, res) => {
+        const allow = new URL(req.url, 'http://x').searchParams.get('allow');
+        res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+        res.end(`<!doctype html><title>A game portal</title>
+<body style="margin:0;background:#203040;color:#fff;font:16px sans-serif">
+<p style="margin:0;padding:12px">A game portal: MIZL-GROTH</p>
+<iframe id="game" src="${gameUrl}" width="${FRAME.width}" height="${FRAME.height}"
+  style="border:0;margin-left:12px"${allow ? ` allow="${allow}"` : ''}></iframe>`);
+    });
+    await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+    server.unref();  // as serveSite's
+    return {
+        url: `http://localhost:${server.address().port}/`,
+        close: () => new Promise((ok) => {
+            server.close(ok);
+            server.closeAllConnections();
+        }),
+    };
+}

@@ -1,9 +1,21 @@
 // The page around one program in headless Chromium, where players meet it outside a plain
 // start: opened from disk, a program that cannot load, JavaScript off, the loading line, the
-// frame pace, a hidden tab, and the ended page with the keys that do and do not start afresh.
+// frame pace, a hidden tab, and the ended page with the keys that do and do not start afresh;
+// and the version it names, which must be the project's (--version).
+//
+// A program script blocked (Network.setBlockedURLs), missing (404) or cut short, and the page's
+// own script missing, each give one line naming the file within 5 s, with the sound hint gone;
+// "Loading" shows while the program's script is held back; with script execution disabled only
+// the noscript line shows. The frame pace: any 20 frames at least 19 x 16 ms apart, at most 62.6
+// a second. A second tab brought to front holds the game: no frames, the canvas unchanged, the
+// title's blink on the same frames as without the hide, no sound scheduled while hidden and no
+// backlog after. The ended page is dimmed, its line centred in large type, no sound hint;
+// Escape, Q, Alt, Shift, Control, an arrow, another letter and the Full screen button each leave
+// it ended, and Z, Space, Enter and a click on the game each start it afresh. The version is
+// window.mizl.version and shows under the controls as "MIZL-GROTH <version>".
 //
 //   node tests/web/page_tests.mjs --profile hd --site build-web/site
-//        --fixture build-test/tests/web/web_fixture_hd
+//        --fixture build-test/tests/web/web_fixture_hd --version 1.0
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -69,6 +81,18 @@ describe(`the page of mizlgroth_${profile}`, () => {
         const page = await openGame(url);
         await page.waitFor(`mizlCheck.is('logo')`, STATE_TIMEOUT);
         assert.deepEqual(page.consoleErrors, []);
+        await page.close();
+    });
+
+    // From disk, as a page served would register its service worker, which would then serve the
+    // program to the tests below that hold its download back.
+    test('names the game\'s version in window.mizl and where the player reads it', async () => {
+        const page = await openGame(`${pathToFileURL(resolve(args.site, 'index.html')).href}?profile=${profile}`);
+        const shown = await page.evaluate(`(() => {
+            const v = document.getElementById('version');
+            return { version: window.mizl.version, text: v.textContent, seen: v.getClientRects().length > 0 };
+        })()`);
+        assert.deepEqual(shown, { version: args.version, text: `MIZL-GROTH ${args.version}`, seen: true });
         await page.close();
     });
 

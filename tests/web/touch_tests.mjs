@@ -6,6 +6,10 @@
 // on a button lets go when the window loses the focus or the page is hidden; a screen that
 // reports a fine pointer shows the buttons from its first touch, not from a mouse press.
 //
+// Touches go in through Input.dispatchTouchEvent. The buttons are labelled Left, Right and Fire,
+// stand apart and carry touch-action: none; the turn line shows in portrait only; every key is
+// released when the fingers lift.
+//
 //   node tests/web/touch_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd
 import assert from 'node:assert/strict';
