@@ -11,7 +11,7 @@
 //            still meanwhile, so the game resumes where it was, as a stopped process does on
 //            the desktop, without catching up. The audio device schedules nothing meanwhile
 //            (audio.cpp reads Module.mizlClock.held).
-// The page's side of it is clock.js: the functions here are its shims.
+// The page's side is clock.js, plain functions that the EM_JS bodies here call.
 #include "clock.hpp"
 
 #include <SDL.h>

@@ -14,7 +14,7 @@
 //            holds the program until it is shown.
 // Drops      updates and fills of part of the window: the presenter updates and fills only
 //            the whole window.
-// The page's side of it is screen.js.
+// The page's side is screen.js, plain functions that the EM_JS bodies here call.
 #include <SDL.h>
 #include <emscripten.h>
 
