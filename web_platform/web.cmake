@@ -34,13 +34,13 @@ set(MIZL_WEB_PLATFORM_SOURCES
   ${PROJECT_SOURCE_DIR}/web_platform/clock.cpp
   ${PROJECT_SOURCE_DIR}/web_platform/audio.cpp
   ${PROJECT_SOURCE_DIR}/web_platform/events.cpp)
-# The page's side of clock.cpp, screen.cpp and events.cpp, plain functions run as the program's
-# script loads (before SDL starts), which the C++ files' EM_JS shims call.
+# The page's side of clock.cpp, screen.cpp, events.cpp and audio.cpp: plain functions run as the
+# program's script loads (before SDL starts), which the C++ files' EM_JS bodies call.
 set(MIZL_WEB_PRE_JS
   ${PROJECT_SOURCE_DIR}/web_platform/clock.js
   ${PROJECT_SOURCE_DIR}/web_platform/screen.js
-  ${PROJECT_SOURCE_DIR}/web_platform/events.js)
-list(TRANSFORM MIZL_WEB_PRE_JS PREPEND "SHELL:--pre-js " OUTPUT_VARIABLE MIZL_WEB_PRE_JS_FLAGS)
+  ${PROJECT_SOURCE_DIR}/web_platform/events.js
+  ${PROJECT_SOURCE_DIR}/web_platform/audio.js)
 
 # ASYNCIFY lets the game keep its own main cycle: SDL_Delay, and the yield after each frame,
 # hand control back to the browser and resume where they left off. The memory is fixed at
@@ -56,8 +56,10 @@ set(MIZL_WEB_LINK_FLAGS
   -sEXIT_RUNTIME=0
   -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=[]
-  -sDISABLE_EXCEPTION_CATCHING=1
-  ${MIZL_WEB_PRE_JS_FLAGS})
+  -sDISABLE_EXCEPTION_CATCHING=1)
+foreach(script IN LISTS MIZL_WEB_PRE_JS)
+  list(APPEND MIZL_WEB_LINK_FLAGS "SHELL:--pre-js ${script}")
+endforeach()
 
 function(mizl_add_web_program target profile)
   cmake_parse_arguments(PARSE_ARGV 2 web "" "ENTRY" "")

@@ -23,6 +23,7 @@
 
 #include "build_profile.hpp"
 #include "display/sprites.hpp"
+#include "fake_wayland.hpp"
 #include "harness.hpp"
 #include "sound/sound_catalog.hpp"
 
@@ -136,23 +137,14 @@ protected:
         game_cleanup(&run);
     }
 
+    // Keys go to the game once it has painted its window black for the logo and holds the
+    // focus.
     void launch(const EnvList& env = {}) {
-        ASSERT_TRUE(game_launch(&run, env));
-        // Keys go to the game once it has painted its window and holds the focus. sdl12-compat
-        // may map a first window and replace it while it sets the video mode, so the window is
-        // looked up again, a second at a time, until the one that stays shows the logo's black.
         const auto black = [](const Shot& s) { return s.w == SCREEN_W && s.grey(0, 0) == 0; };
-        bool saw = false;
-        for (int second = 0; !saw && second < START_TIMEOUT_S; ++second) {
-            run.window = wait_for_window(run, MIZL_PROGRAM_NAME, START_TIMEOUT_S);
-            ASSERT_NE(run.window, 0u) << "no window";
-            saw = wait_for_shot(run.window, 1.0, black, &shot);
-        }
-        if (!saw) save_shot(shot, run.dir + "/last_shot.ppm");
-        ASSERT_TRUE(saw) << "never saw the window turned black (last screenshot in " << run.dir
-                         << ")";
-        focus_window(run.window);
-        mouse_to(run.window, 40, 40);
+        std::string error;
+        ASSERT_TRUE(game_start_showing(&run, env, MIZL_PROGRAM_NAME, black, START_TIMEOUT_S,
+                                       &shot, &error))
+            << error;
     }
 
     void wait_for(const char* what, const std::function<bool(const Shot&)>& seen) {
@@ -434,6 +426,19 @@ TEST_F(EndToEnd, WithoutAVideoDriverItPrintsTheErrorAndExits255) {
     ASSERT_TRUE(game_launch(&run, {{"SDL_VIDEODRIVER", "no-such-driver"}}));
     EXPECT_EQ(game_wait_exit(&run, EXIT_TIMEOUT_S), 255);
     EXPECT_EQ(read_file(run.stdout_path), "SDL initialize error.\n");
+}
+
+// A desktop may offer X11 and Wayland at once (XWayland); without SDL_VIDEODRIVER the game
+// takes X11 first, as SDL itself would. The Wayland socket here takes connections and never
+// answers: SDL2's Wayland driver, tried first, would wait on it for ever, and classic SDL 1.2
+// has none to try.
+TEST_F(EndToEnd, WithNoDriverNamedX11IsTakenBeforeWayland) {
+    FakeCompositor compositor;
+    ASSERT_TRUE(compositor_start(&compositor, CompositorState::NEVER_ANSWERS));
+    launch({{"SDL_VIDEODRIVER", ""},
+            {"XDG_RUNTIME_DIR", compositor.runtime_dir},
+            {"WAYLAND_DISPLAY", compositor.display}});
+    compositor_stop(&compositor);
 }
 
 TEST_F(EndToEnd, OpensItsWindowAtTheProfileSizeOnTheChosenSdl) {

@@ -46,7 +46,8 @@ export function chromiumPath() {
 }
 
 // Starts a headless browser. Options: args (extra command-line flags), timeout (ms for each
-// protocol call, default 30000).
+// protocol call, default 30000), sound (true: not muted, for a test that records what it
+// plays), env (the browser's environment, default this process's).
 export async function launch(options = {}) {
     const profileDir = mkdtempSync(join(tmpdir(), 'mizl-chromium-'));
     const args = [
@@ -59,7 +60,7 @@ export async function launch(options = {}) {
         '--disable-component-update',
         '--disable-sync',
         '--disable-extensions',
-        '--mute-audio',
+        ...(options.sound ? [] : ['--mute-audio']),
         '--remote-debugging-pipe',
         `--user-data-dir=${profileDir}`,
         ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
@@ -68,6 +69,7 @@ export async function launch(options = {}) {
     ];
     const verbose = process.env.MIZL_CHROMIUM_VERBOSE === '1';
     const child = spawn(chromiumPath(), args, {
+        env: options.env || process.env,
         stdio: ['ignore', verbose ? 'inherit' : 'ignore', verbose ? 'inherit' : 'pipe', 'pipe', 'pipe'],
     });
     const browser = new Browser(child, profileDir, options.timeout ?? 30000);

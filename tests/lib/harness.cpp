@@ -49,31 +49,6 @@ double now_s() {
 // A short pause between two looks at something we wait for; never a measure of the game.
 void breathe() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const char* stdout_path, int keep_fd = -1) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    // Whatever ends the harness ends its X server and games too.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (stdout_path != nullptr) {
-        const int fd = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            close(fd);
-        }
-    }
-    const int devnull = open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-        dup2(devnull, 0);
-        if (stdout_path == nullptr) dup2(devnull, 1);
-        dup2(devnull, 2);
-    }
-    for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != keep_fd) close(fd);
-    }
-    exec_program(argv, env);
-}
-
 }  // namespace
 
 // The current environment with the named variables replaced (an empty value removes one).
@@ -92,6 +67,46 @@ std::vector<std::string> environment_with(const std::vector<std::pair<std::strin
     return env;
 }
 
+pid_t spawn_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const char* out_path, const char* err_path, int keep_fd) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // Whatever ends the harness ends its X server, its sound servers and its games too.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) dup2(devnull, 0);
+    const auto log = [devnull](const char* path) {
+        return path != nullptr ? open(path, O_WRONLY | O_CREAT | O_APPEND, 0644) : devnull;
+    };
+    const int out = log(out_path);
+    const bool one_log =
+        out_path != nullptr && err_path != nullptr && std::strcmp(out_path, err_path) == 0;
+    const int err = one_log ? out : log(err_path);
+    if (out >= 0) dup2(out, 1);
+    if (err >= 0) dup2(err, 2);
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != keep_fd) close(fd);
+    }
+    exec_program(argv, env);
+}
+
+pid_t spawn_logged(const std::vector<std::string>& argv, const EnvList& set,
+                   const std::string& log_path) {
+    return spawn_process(argv, environment_with(set), log_path.c_str(), log_path.c_str());
+}
+
+int child_wait_exit(pid_t pid, double timeout_s) {
+    const double deadline = now_s() + timeout_s;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        }
+        if (now_s() > deadline) return -1;
+        breathe();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // X server
 // ---------------------------------------------------------------------------------------------
@@ -103,9 +118,9 @@ bool spawn_xvfb(int width, int height, pid_t* pid, std::string* name) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    *pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                  "-nolisten", "tcp", "-noreset"},
-                 environment_with({}), nullptr, fds[1]);
+    *pid = spawn_process({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                          "-nolisten", "tcp", "-noreset"},
+                         environment_with({}), nullptr, nullptr, fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -181,6 +196,7 @@ bool game_launch(GameRun* run, const EnvList& env) {
     if (mkdtemp(dir) == nullptr) return false;
     run->dir = dir;
     run->stdout_path = run->dir + "/stdout.txt";
+    run->stderr_path = run->dir + "/stderr.txt";
     run->audio_path = run->dir + "/audio.raw";
     const char* lib = std::getenv("MIZL_E2E_SDL_LIBRARY_PATH");
     // Another build of the program may stand in, to show that a test catches a fault.
@@ -199,9 +215,38 @@ bool game_launch(GameRun* run, const EnvList& env) {
         }
         if (!replaced) settings.push_back(e);
     }
-    run->pid = spawn({program != nullptr ? program : MIZL_PROGRAM}, environment_with(settings),
-                     run->stdout_path.c_str());
+    run->pid = spawn_process({program != nullptr ? program : MIZL_PROGRAM},
+                             environment_with(settings), run->stdout_path.c_str(),
+                             run->stderr_path.c_str());
     return run->pid > 0;
+}
+
+bool game_start_showing(GameRun* run, const EnvList& env, const char* program_name,
+                        const std::function<bool(const Shot&)>& seen, double timeout_s,
+                        Shot* last, std::string* error) {
+    if (!game_launch(run, env)) {
+        *error = "the program could not be started";
+        return false;
+    }
+    // sdl12-compat may map a first window and replace it while it sets the video mode: the
+    // window is looked up again, a second at a time, until the one that stays shows `seen`.
+    bool saw = false;
+    for (int second = 0; !saw && second < timeout_s; ++second) {
+        run->window = wait_for_window(*run, program_name, timeout_s);
+        if (run->window == 0) {
+            *error = "no window; it wrote: " + tail_of(run->stderr_path);
+            return false;
+        }
+        saw = wait_for_shot(run->window, 1.0, seen, last);
+    }
+    if (!saw) {
+        if (last != nullptr) save_shot(*last, run->dir + "/last_shot.ppm");
+        *error = "the window never showed its first screen (last screenshot in " + run->dir + ")";
+        return false;
+    }
+    focus_window(run->window);
+    mouse_to(run->window, 40, 40);
+    return true;
 }
 
 double game_cpu_s(const GameRun& run) {
@@ -251,6 +296,7 @@ void game_cleanup(GameRun* run) {
             return;
         }
         unlink(run->stdout_path.c_str());
+        unlink(run->stderr_path.c_str());
         unlink(run->audio_path.c_str());
         rmdir(run->dir.c_str());
         run->dir.clear();
@@ -262,6 +308,11 @@ std::string read_file(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string tail_of(const std::string& path) {
+    const std::string text = read_file(path);
+    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
 }
 
 std::string game_sdl_library(const GameRun& run) {
