@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/lost_display.hpp"
 #include "display/presenter.hpp"
 #include "build_profile.hpp"
 
@@ -127,5 +128,6 @@ int video_init() {
     SDL_FillRect(screen_surface, nullptr, START_BLUE);
     SDL_UpdateRect(screen_surface, 0, 0, 0, 0);
     last_present_ticks = SDL_GetTicks();
+    watch_display_connection();
     return 0;
 }

@@ -327,6 +327,74 @@ std::string game_sdl_library(const GameRun& run) {
     return "";
 }
 
+// ---------------------------------------------------------------------------------------------
+// A Wayland compositor
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The top-level window whose WM_CLASS name begins with `prefix`, or 0.
+Window window_of_class(Display* display, const char* prefix) {
+    Window root_back, parent, *children = nullptr, found = 0;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root_back, &parent, &children,
+                   &count) == 0) {
+        return 0;
+    }
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(display, children[i], &hint) != 0) {
+            if (hint.res_name != nullptr &&
+                std::strncmp(hint.res_name, prefix, std::strlen(prefix)) == 0) {
+                found = children[i];
+            }
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+}  // namespace
+
+bool weston_start(int width, int height, Weston* weston) {
+    char dir[] = "/tmp/mizl-weston-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return false;
+    weston->runtime_dir = dir;
+    // A blue background and no panel: the game's window is the only black in the output.
+    // Painted with pixman: weston then takes about a tenth of the processor time it takes with
+    // GL on llvmpipe under the running game (0.6 s against 4.9 s in 6 s), which a busy two-core
+    // machine cannot spare.
+    const std::string ini = weston->runtime_dir + "/weston.ini";
+    std::ofstream(ini) << "[shell]\nbackground-color=0xff0000ff\npanel-position=none\n";
+    weston->pid = spawn_logged({"weston", "--backend=x11-backend.so", "--use-pixman",
+                                "--socket=" + weston->socket, "--width=" + std::to_string(width),
+                                "--height=" + std::to_string(height), "--idle-time=0",
+                                "--config=" + ini},
+                               {{"XDG_RUNTIME_DIR", weston->runtime_dir}, {"WAYLAND_DISPLAY", ""}},
+                               weston->runtime_dir + "/weston.txt");
+    if (weston->pid <= 0) return false;
+    const std::string socket = weston->runtime_dir + "/" + weston->socket;
+    return wait_until(60, [&] {
+        struct stat st {};
+        weston->window = window_of_class(xdisplay, "weston");
+        return weston->window != 0 && stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    });
+}
+
+void weston_kill(Weston* weston, int signal) {
+    if (weston->pid > 0) {
+        kill(weston->pid, signal);
+        waitpid(weston->pid, nullptr, 0);
+    }
+    weston->pid = -1;
+    if (!weston->runtime_dir.empty()) {
+        std::system(("rm -rf " + weston->runtime_dir).c_str());
+    }
+    weston->runtime_dir.clear();
+}
+
 void game_pause(const GameRun& run) { kill(run.pid, SIGSTOP); }
 void game_resume(const GameRun& run) { kill(run.pid, SIGCONT); }
 
@@ -446,7 +514,22 @@ bool ppm_token(const std::string& data, size_t* at, long* value) {
 
 }  // namespace
 
+namespace {
+
+// The one window that holds the game's picture inside it, and where (show_game_at).
+struct GameInside {
+    unsigned long window = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+} game_inside;
+
+}  // namespace
+
+void show_game_at(unsigned long window, int x, int y, int w, int h) {
+    game_inside = {window, x, y, w, h};
+}
+
 bool take_shot(unsigned long window, Shot* shot) {
+    if (window == game_inside.window) return take_strip(window, 0, game_inside.h, shot);
     char cmd[160];
     std::snprintf(cmd, sizeof cmd, "xwd -silent -id 0x%lx 2>/dev/null | convert xwd:- -depth 8 ppm:- 2>/dev/null",
                   window);
@@ -475,11 +558,15 @@ bool take_shot(unsigned long window, Shot* shot) {
 
 namespace {
 
-bool strip_of(Display* display, Window window, int y, int h, Shot* shot) {
+// Rows y .. y + h - 1 of the window, or of the game's picture inside it when `inside` says where.
+bool strip_of(Display* display, Window window, int y, int h, Shot* shot,
+              const GameInside* inside = nullptr) {
     XWindowAttributes attr{};
     if (XGetWindowAttributes(display, window, &attr) == 0) return false;
-    const int w = attr.width;
-    XImage* img = XGetImage(display, window, 0, y, static_cast<unsigned>(w),
+    const int w = inside != nullptr ? inside->w : attr.width;
+    const int left = inside != nullptr ? inside->x : 0;
+    const int down = inside != nullptr ? inside->y : 0;
+    XImage* img = XGetImage(display, window, left, down + y, static_cast<unsigned>(w),
                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (img == nullptr) return false;
     shot->w = w;
@@ -507,7 +594,8 @@ bool strip_of(Display* display, Window window, int y, int h, Shot* shot) {
 }  // namespace
 
 bool take_strip(unsigned long window, int y, int h, Shot* shot) {
-    return strip_of(xdisplay, window, y, h, shot);
+    return strip_of(xdisplay, window, y, h, shot,
+                    window == game_inside.window ? &game_inside : nullptr);
 }
 
 bool take_strip_on(const std::string& display, pid_t pid, int y, int h, Shot* shot) {

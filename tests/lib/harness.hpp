@@ -64,6 +64,22 @@ void private_xserver_kill(PrivateX* x);  // SIGKILL, as a crashed server goes
 bool wait_for_window_on(const std::string& display, pid_t pid, double timeout_s);
 
 // ---------------------------------------------------------------------------------------------
+// A Wayland compositor
+// ---------------------------------------------------------------------------------------------
+
+// weston nested in the X server, its output one X window of width x height, listening on the
+// socket `socket` in a runtime folder of its own (`runtime_dir`, removed by weston_kill).
+struct Weston {
+    pid_t pid = -1;
+    std::string runtime_dir;
+    std::string socket = "wayland-mizl";
+    unsigned long window = 0;
+};
+bool weston_start(int width, int height, Weston* weston);
+// Ends it with `signal` and waits for it; no-op once it has gone.
+void weston_kill(Weston* weston, int signal);
+
+// ---------------------------------------------------------------------------------------------
 // The game
 // ---------------------------------------------------------------------------------------------
 
@@ -120,6 +136,11 @@ bool window_size(unsigned long window, int* w, int* h);
 
 // Gives the window the keyboard, as a window manager does with a new window.
 void focus_window(unsigned long window);
+
+// The game's picture as a part of a larger window, a nested compositor's output: from now on
+// every shot and strip of `window` is of the w x h rectangle at (x, y) in it, numbered in the
+// game's own coordinates. A window never named here is shot whole.
+void show_game_at(unsigned long window, int x, int y, int w, int h);
 
 // What a window manager sends when the user closes the window: WM_PROTOCOLS/WM_DELETE_WINDOW.
 bool send_window_close(unsigned long window);
