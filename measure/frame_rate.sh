@@ -3,18 +3,22 @@
 # that only fills and shows a window of the same size at the same pace: the cost of showing a
 # frame at all.
 #
-#   measure/frame_rate.sh [-p wqhd|hd] [-n frames] [-b build-dir] [-x WxH] [-s scale] [-c] [-r driver]
+#   measure/frame_rate.sh [-p wqhd|hd] [-n frames] [-b build-dir] [-x WxH] [-s scale] [-c]
+#                         [-r driver] [-t cpus]
 #
 # Defaults: profile wqhd, 1000 frames, build dir build/ (configure and build it first; the
 # script needs the program, measure/bare_loop_<profile> and measure/libframe_meter.so of it),
-# a 2560 x 1440 screen (-x), classic SDL 1.2.
+# a 2560 x 1440 screen (-x), classic SDL 1.2, every core.
 #   -s scale   both programs on sdl12-compat with the window scaled as the launcher scales it
 #              (SDL12COMPAT_WINDOW_SCALING; nearest at a whole scale, linear otherwise)
 #   -c         both programs on sdl12-compat, unscaled
 #   -r driver  SDL2's render driver under sdl12-compat (SDL_RENDER_DRIVER: software, opengl,
-#              opengles2); by default the launcher's: opengles2 at a whole scale above 1,
-#              software otherwise. The software renderer draws straight into the X window
-#              (SDL_FRAMEBUFFER_ACCELERATION=0), as the launcher has it.
+#              opengles2); by default the one the launcher chooses for this scale and this
+#              OpenGL (its mizl_renderer, asked of the build's screen reader). The software
+#              renderer draws straight into the X window (SDL_FRAMEBUFFER_ACCELERATION=0), as
+#              the launcher has it.
+#   -t cpus    both programs, and the X server, held to those processors (taskset -c, such as
+#              0,1 for a machine of two cores); the report names them
 #
 # Method. Both programs run unchanged on a private Xvfb server (24 bits), with
 # SDL_AUDIODRIVER=dummy (disk into /dev/null on sdl12-compat, whose dummy driver overruns a
@@ -38,7 +42,8 @@ screen=2560x1440
 scale=""
 compat=""
 driver=""
-while getopts "p:n:b:x:s:cr:" opt; do
+cpus=""
+while getopts "p:n:b:x:s:cr:t:" opt; do
     case "$opt" in
     p) profile=$OPTARG ;;
     n) frames=$OPTARG ;;
@@ -47,9 +52,13 @@ while getopts "p:n:b:x:s:cr:" opt; do
     s) scale=$OPTARG; compat=1 ;;
     c) compat=1 ;;
     r) driver=$OPTARG ;;
-    *) sed -n '6,17p' "$0" >&2; exit 2 ;;
+    t) cpus=$OPTARG ;;
+    *) sed -n '6,23p' "$0" >&2; exit 2 ;;
     esac
 done
+[[ -z $cpus || $cpus =~ ^[0-9]+([,-][0-9]+)*$ ]] || { echo "-t wants processors such as 0,1" >&2; exit 2; }
+pinned=()
+[ -n "$cpus" ] && pinned=(taskset -c "$cpus")
 
 program="$build/src/mizlgroth_$profile"
 bare="$build/measure/bare_loop_$profile"
@@ -60,31 +69,45 @@ done
 profile_header="$root/src/shell/profiles/$profile/build_profile.hpp"
 screen_h=$(sed -n 's/^constexpr int SCREEN_H = \([0-9]*\);/\1/p' "$profile_header")
 
-work=$(mktemp -d)
+source "$root/tests/lib/cleanup.sh"
+cleanup_start mizl-frame-rate
 xvfb_pid=""
 run_pid=""
-cleanup() {
-    [ -n "$run_pid" ] && kill "$run_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+cleanup_kill TERM xvfb_pid
+cleanup_kill TERM run_pid
 
 source "$root/tests/lib/xvfb.sh"
-xvfb_start "$work" "${screen}x24" || { echo "Xvfb did not start" >&2; exit 1; }
+if [ -n "$cpus" ]; then
+    # The X server on the same processors: on a machine of two cores it has no others.
+    taskset -c "$cpus" bash -c 'source "$1/tests/lib/xvfb.sh"; xvfb_start "$2" "$3"; echo "$xvfb_pid $DISPLAY"; wait' \
+        _ "$root" "$work" "${screen}x24" > "$work/xvfb.txt" &
+    xvfb_holder=$!
+    for _ in $(seq 600); do [ -s "$work/xvfb.txt" ] && break; sleep 0.1; done
+    read -r xvfb_pid DISPLAY < "$work/xvfb.txt" || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY SDL_VIDEODRIVER=x11
+else
+    xvfb_start "$work" "${screen}x24" || { echo "Xvfb did not start" >&2; exit 1; }
+fi
 library="classic SDL 1.2"
 if [ -n "$compat" ]; then
     compat_dir=$(ls -d /usr/lib/*/sdl12-compat 2> /dev/null | head -1)
     [ -e "$compat_dir/libSDL-1.2.so.0" ] || { echo "sdl12-compat is not installed (libsdl1.2-compat)" >&2; exit 2; }
     export LD_LIBRARY_PATH="$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    renderer_said=""
+    [ -z "$driver" ] && [ -z "$scale" ] && driver=software
     if [ -z "$driver" ]; then
-        driver=software
-        [[ ${scale:-1} =~ ^[0-9]+$ && ${scale:-1} -gt 1 ]] && driver=opengles2
+        # The launcher's own choice, from the build's launcher and screen reader.
+        gl=""
+        [[ $scale =~ ^[0-9]+$ ]] && gl=$("$build/launcher/mizlgroth_screen" --gl 2> /dev/null || true)
+        # shellcheck source=../launcher/mizlgroth.in
+        mapfile -t chosen < <(source "$build/launcher/mizlgroth" && mizl_renderer "$scale" x11 "$gl")
+        driver=${chosen[0]#SDL_RENDER_DRIVER=}
+        renderer_said=" (the launcher's choice: ${chosen[-1]})"
     fi
     export SDL_RENDER_DRIVER=$driver
     [ "$driver" = software ] && export SDL_FRAMEBUFFER_ACCELERATION=${SDL_FRAMEBUFFER_ACCELERATION:-0}
     export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-disk} SDL_DISKAUDIOFILE=/dev/null
-    library="sdl12-compat, SDL_RENDER_DRIVER=$driver${SDL_FRAMEBUFFER_ACCELERATION:+ SDL_FRAMEBUFFER_ACCELERATION=$SDL_FRAMEBUFFER_ACCELERATION}"
+    library="sdl12-compat, SDL_RENDER_DRIVER=$driver${SDL_FRAMEBUFFER_ACCELERATION:+ SDL_FRAMEBUFFER_ACCELERATION=$SDL_FRAMEBUFFER_ACCELERATION}$renderer_said"
     if [ -n "$scale" ]; then
         export SDL12COMPAT_WINDOW_SCALING=$scale
         if [[ $scale =~ ^[0-9]+$ ]]; then
@@ -120,7 +143,7 @@ stop_program() {
 }
 
 measure_bare() {
-    LD_PRELOAD="$meter" MIZL_METER_FRAMES=$frames MIZL_METER_OUT="$work/bare.txt" "$bare" \
+    LD_PRELOAD="$meter" MIZL_METER_FRAMES=$frames MIZL_METER_OUT="$work/bare.txt" "${pinned[@]}" "$bare" \
         >/dev/null 2>&1 &
     run_pid=$!
     sleep 1
@@ -130,7 +153,7 @@ measure_bare() {
 }
 
 measure_game() {
-    LD_PRELOAD="$meter" MIZL_METER_FRAMES=$frames MIZL_METER_OUT="$work/game.txt" "$program" \
+    LD_PRELOAD="$meter" MIZL_METER_FRAMES=$frames MIZL_METER_OUT="$work/game.txt" "${pinned[@]}" "$program" \
         >/dev/null 2>&1 &
     run_pid=$!
     sleep 1.5
@@ -175,12 +198,13 @@ report() {
     awk -v name="$name" '{ fps = $2 / ($4 / 1000); printf "%-18s %8.2f %12.3f\n", name, fps, $6 / $2 }' "$file"
 }
 echo "profile $profile, $frames frames each, on Xvfb ${screen}x24, $library, SDL_AUDIODRIVER=$SDL_AUDIODRIVER"
+echo "processors: ${cpus:-all $(nproc)}$([ -n "$cpus" ] && echo " (taskset -c $cpus, the X server too)")"
 printf "%-18s %8s %12s\n" "" "fps" "CPU ms/frame"
 report "bare loop" "$work/bare.txt"
 report "mizlgroth_$profile" "$work/game.txt"
 awk 'NR == FNR { bare = $6 / $2; next }
      { fps = $2 / ($4 / 1000); game = $6 / $2; ratio = game / bare
-       printf "CPU per frame %.2f x the bare loop; ", ratio
+       printf "game speed %.0f %% of 60 frames a second; CPU per frame %.2f x the bare loop; ", 100 * (fps > 60 ? 60 : fps) / 60, ratio
        ok = fps >= 60 && fps <= 62.5 && ratio <= 1.25
        print ok ? "target met (60..62.5 fps, within 1.25 x)" : "target missed (60..62.5 fps, within 1.25 x)" }' \
     "$work/bare.txt" "$work/game.txt"

@@ -12,13 +12,19 @@ umask 022
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(mkdir -p "$1" && cd "$1" && pwd)
+# The compiler flags below name both folders, and the flags are split at blanks.
+if [[ $root$out == *[[:space:]]* ]]; then
+    echo "make_deb.sh: no blanks in the path of the sources or of the out dir: $root, $out" >&2
+    exit 1
+fi
 build=$out/build
 jobs=${MIZL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 package=mizlgroth
 # The staging root sits where dpkg-shlibdeps looks for a package's files.
 stage=$out/debian/$package
-# Every file's time is the latest changelog entry's, so the same sources give the same package.
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)
+# Every file's time is SOURCE_DATE_EPOCH (a release sets it to its commit's time), else the latest
+# changelog entry's, so the same sources give the same package.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)}
 export SOURCE_DATE_EPOCH
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
@@ -42,7 +48,8 @@ arch=$(dpkg --print-architecture)
 
 rm -rf "$stage"
 DESTDIR=$stage cmake --install "$build" > /dev/null
-programs=("$stage/usr/lib/games/$package/mizlgroth_hd" "$stage/usr/lib/games/$package/mizlgroth_wqhd")
+programs=("$stage/usr/lib/games/$package/mizlgroth_hd" "$stage/usr/lib/games/$package/mizlgroth_wqhd"
+          "$stage/usr/lib/games/$package/mizlgroth_screen")
 for p in "${programs[@]}"; do
     strip --remove-section=.comment --remove-section=.note "$p"
 done
@@ -67,7 +74,7 @@ Architecture: $arch
 Maintainer: MIZL-GROTH developers <mizlgroth@example.org>
 Installed-Size: $installed_size
 Depends: $depends
-Recommends: libsdl1.2-compat, x11-utils
+Recommends: libsdl1.2-compat
 Section: games
 Priority: optional
 Description: fixed-screen arcade shooter against thousands of aliens

@@ -8,26 +8,36 @@
 #   tools/setup.sh web    installs what is missing, builds the web edition into build-web/site/
 #                         and serves it at http://127.0.0.1:${MIZL_WEB_PORT:-8000}/ until stopped
 #   tools/setup.sh web-build   the same build, without serving it
-# Packages come from Debian through apt-get (with sudo when not run as root).
+#   tools/setup.sh release     installs what is missing and makes the release of the commit
+#                         checked out into build-release/: the Debian package, the source
+#                         tarball mizlgroth-<version>.tar.xz, the web site's zip
+#                         mizlgroth-web-<version>.zip and SHA256SUMS (packaging/make_release.sh)
+# Packages come from Debian through apt-get (with sudo when not run as root). MIZL_JOBS, when set,
+# is how many jobs a build runs at once (all the processors otherwise).
 set -euo pipefail
 
 mode=${1:-play}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${MIZL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-build_packages=(g++ cmake make pkg-config libsdl1.2-dev)
-# x11-utils: xdpyinfo and xprop, with which the launcher reads the screen; libsdl1.2-compat:
-# sdl12-compat, through which it scales the window.
-play_packages=(x11-utils libsdl1.2-compat)
+# libsdl2-dev, libx11-dev, libxrandr-dev: the launcher's screen reader (launcher/screen_reader.cpp).
+build_packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl2-dev libx11-dev libxrandr-dev)
+# libsdl1.2-compat: sdl12-compat, through which the launcher scales the window.
+play_packages=(libsdl1.2-compat)
 deb_packages=(dpkg-dev zlib1g-dev)
 # Debian's Emscripten; its optimizer runs on node and needs node's acorn. zlib: the icon
 # painter's PNGs.
 web_packages=(emscripten node-acorn nodejs python3 zlib1g-dev)
+# The release: the tarball from git, compressed by xz, and the site's zip.
+release_packages=(git xz-utils zip)
+# appstream, appstream-compose and libxml2-utils: the package test validates the AppStream
+# listing, composes a catalog from it and reads it with xmllint.
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils imagemagick
                sox libsdl1.2-compat valgrind openbox pulseaudio pulseaudio-utils pipewire
                pipewire-pulse wireplumber dbus-daemon
                "${deb_packages[@]}" lintian desktop-file-utils man-db chromium firefox-esr
-               locales x11-xserver-utils libgtk-3-bin weston)
+               locales x11-xserver-utils libgtk-3-bin weston
+               appstream appstream-compose libxml2-utils "${release_packages[@]}")
 
 install_missing() {
     local missing=() p
@@ -127,6 +137,11 @@ web-build)
     install_missing "${build_packages[@]}" "${web_packages[@]}"
     build_web
     ;;
+release)
+    install_missing "${build_packages[@]}" "${deb_packages[@]}" "${web_packages[@]}" \
+        "${release_packages[@]}"
+    "$root/packaging/make_release.sh" "$root/build-release"
+    ;;
 web)
     install_missing "${build_packages[@]}" "${web_packages[@]}"
     build_web
@@ -135,7 +150,7 @@ web)
     exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build-web/site" "$port"
     ;;
 *)
-    echo "usage: $0 play|test|deb|web|web-build" >&2
+    echo "usage: $0 play|test|deb|web|web-build|release" >&2
     exit 2
     ;;
 esac

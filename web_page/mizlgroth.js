@@ -12,7 +12,8 @@
 //
 // window.mizl shows the page's state: state ("loading", "running", "ended", "failed"), profile
 // ("hd", "wqhd"), frames (frames the program has shown), scale (device pixels per game pixel:
-// whole, or hundredths below 1) and ratio (the devicePixelRatio the page was laid out for).
+// whole, or hundredths below 1), ratio (the devicePixelRatio the page was laid out for) and
+// version (the game's, which the panel shows too).
 // Each frame shown is also a 'mizlframe' event on the document, right after the frame went
 // onto the canvas, for whoever wants to look at every frame (the browser tests do).
 'use strict';
@@ -29,7 +30,7 @@ var PLAY_KEYS = SCROLL_KEYS.concat(['z', 'Z', 'x', 'X', 'c', 'C', 'v', 'V']);
 // (the keys that ended it), modifiers (Alt of Alt+Tab) and the rest do not.
 var RESTART_KEYS = ['z', 'Z', ' ', 'Spacebar', 'Enter'];
 
-window.mizl = { state: 'loading', profile: '', frames: 0, scale: 1, ratio: 1 };
+window.mizl = { state: 'loading', profile: '', frames: 0, scale: 1, ratio: 1, version: MIZL_VERSION };
 
 // The page's one line over the game: loading, failed, ended; '' takes it away. It lies over
 // the canvas, centred, and lets clicks through to it.
@@ -242,6 +243,7 @@ function keepForOffline() {
 }
 
 function start() {
+    document.getElementById('version').textContent = 'MIZL-GROTH ' + MIZL_VERSION;
     linkManifest();
     window.mizl.profile = requestedProfile() || fitFor(viewportSize(), pixelRatio()).profile;
     layOut();

@@ -13,9 +13,9 @@
 //
 // The device asks the callback for blocks of DEVICE_BLOCK samples, a power of two, into a
 // stream filled with silence first, as SDL 1.2 does; the mixer keeps its own 2000-sample
-// blocks and serves any length. Each block becomes one Web Audio buffer at the stream's own
-// rate (the browser resamples it), started right where the previous one ends, about
-// LEAD_SECONDS ahead. Everything runs on the page's one thread, between the game's frames, so
+// blocks and serves any length. The page's audio pump (audio.js) pulls the blocks, each due
+// right where the previous one ends, 150 ms ahead, and resamples them to the audio context's
+// rate as one stream. Everything runs on the page's one thread, between the game's frames, so
 // the audio lock has nothing to exclude.
 #include <SDL.h>
 #include <emscripten.h>
@@ -39,100 +39,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* web_audio_pull() {
     return device_stream;
 }
 
+// The pump, the resampler and the rest of the device's page side are in audio.js.
 EM_JS(int, web_audio_open, (int rate, int block), {
-    var Context = globalThis.AudioContext || globalThis.webkitAudioContext;
-    if (!Context) return 1;
-    var device = {
-        context: null,
-        rate: rate,
-        block: block,
-        seconds: block / rate,
-        lead: 0.15,
-        playing: false,
-        next: 0,      // context time at which the next block starts
-        unheard: 0,   // performance.now() at which the next unheard block is due
-        timer: null
-    };
-    function tell() {
-        if (typeof Module.onAudioState === 'function') {
-            Module.onAudioState(device.context ? device.context.state : 'waiting');
-        }
-    }
-    // A browser lets a page make sound only after a key or click on it, so the context is made
-    // (or resumed) on the first one; before that no context exists and the page says why. A
-    // finger on a touch screen counts only once it lifts, hence the pointerup as well.
-    device.allow = function() {
-        if (!device.context) {
-            device.context = new Context();
-            device.context.addEventListener('statechange', tell);
-        } else if (device.context.state === 'suspended') {
-            device.context.resume();
-        }
-        tell();
-    };
-    // Until then, and whenever the browser holds the sound back, the stream still runs at the
-    // clock's pace and its blocks are dropped, so the first sound heard is the one the game is
-    // playing at that moment.
-    // While the page is hidden the program is held (clock.cpp) and so is its sound: nothing is
-    // pulled or scheduled, and once the page is shown the stream goes on from where it was,
-    // with no backlog of the hidden time.
-    device.pump = function() {
-        if (!device.playing) return;
-        if (Module.mizlClock && Module.mizlClock.held()) {
-            device.unheard = 0;
-            return;
-        }
-        var context = device.context;
-        if (!context || context.state !== 'running') {
-            var now = performance.now();
-            if (device.unheard === 0) device.unheard = now;
-            while (device.unheard < now + device.lead * 1000) {
-                _web_audio_pull();
-                device.unheard += device.seconds * 1000;
-            }
-            device.next = 0;
-            return;
-        }
-        device.unheard = 0;
-        var start = context.currentTime + 0.02;
-        if (device.next < start) device.next = start;
-        while (device.next < context.currentTime + device.lead) {
-            var samples = _web_audio_pull();
-            var buffer = context.createBuffer(1, device.block, device.rate);
-            var data = buffer.getChannelData(0);
-            for (var i = 0; i < device.block; i++) data[i] = (HEAPU8[samples + i] - 128) / 128;
-            var source = context.createBufferSource();
-            source.buffer = buffer;
-            source.connect(context.destination);
-            source.start(device.next);
-            device.next += device.seconds;
-        }
-    };
-    if (navigator.userActivation && navigator.userActivation.hasBeenActive) device.allow();
-    document.addEventListener('keydown', device.allow, true);
-    document.addEventListener('pointerdown', device.allow, true);
-    document.addEventListener('pointerup', device.allow, true);
-    device.timer = setInterval(device.pump, 10);
-    Module.mizlAudio = device;
-    tell();
-    return 0;
+    var pull = function() { var at = _web_audio_pull(); return HEAPU8.subarray(at, at + block); };
+    return mizlAudioOpen(globalThis, Module, rate, block, pull) ? 0 : 1;
 });
 
 EM_JS(void, web_audio_play, (int on), {
-    var device = Module.mizlAudio;
-    if (device) device.playing = on !== 0;
+    if (Module.mizlAudio) Module.mizlAudio.playing = on !== 0;
 });
 
 EM_JS(void, web_audio_close, (), {
-    var device = Module.mizlAudio;
-    if (!device) return;
-    clearInterval(device.timer);
-    document.removeEventListener('keydown', device.allow, true);
-    document.removeEventListener('pointerdown', device.allow, true);
-    document.removeEventListener('pointerup', device.allow, true);
-    device.playing = false;
-    if (device.context) device.context.close();
-    Module.mizlAudio = null;
+    if (Module.mizlAudio) mizlAudioClose(Module.mizlAudio);
 });
 
 int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {

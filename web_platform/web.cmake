@@ -34,8 +34,13 @@ set(MIZL_WEB_PLATFORM_SOURCES
   ${PROJECT_SOURCE_DIR}/web_platform/clock.cpp
   ${PROJECT_SOURCE_DIR}/web_platform/audio.cpp
   ${PROJECT_SOURCE_DIR}/web_platform/events.cpp)
-# The page's side of events.cpp, run as the program's script loads (before SDL starts).
-set(MIZL_WEB_PRE_JS ${PROJECT_SOURCE_DIR}/web_platform/events.js)
+# The page's side of clock.cpp, screen.cpp, events.cpp and audio.cpp: plain functions run as the
+# program's script loads (before SDL starts), which the C++ files' EM_JS bodies call.
+set(MIZL_WEB_PRE_JS
+  ${PROJECT_SOURCE_DIR}/web_platform/clock.js
+  ${PROJECT_SOURCE_DIR}/web_platform/screen.js
+  ${PROJECT_SOURCE_DIR}/web_platform/events.js
+  ${PROJECT_SOURCE_DIR}/web_platform/audio.js)
 
 # ASYNCIFY lets the game keep its own main cycle: SDL_Delay, and the yield after each frame,
 # hand control back to the browser and resume where they left off. The memory is fixed at
@@ -51,8 +56,10 @@ set(MIZL_WEB_LINK_FLAGS
   -sEXIT_RUNTIME=0
   -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=[]
-  -sDISABLE_EXCEPTION_CATCHING=1
-  "SHELL:--pre-js ${MIZL_WEB_PRE_JS}")
+  -sDISABLE_EXCEPTION_CATCHING=1)
+foreach(script IN LISTS MIZL_WEB_PRE_JS)
+  list(APPEND MIZL_WEB_LINK_FLAGS "SHELL:--pre-js ${script}")
+endforeach()
 
 function(mizl_add_web_program target profile)
   cmake_parse_arguments(PARSE_ARGV 2 web "" "ENTRY" "")
@@ -63,5 +70,5 @@ function(mizl_add_web_program target profile)
   target_link_libraries(${target} PRIVATE mizl_game_${profile})
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
   target_link_options(${target} PRIVATE ${MIZL_WEB_LINK_FLAGS})
-  set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS ${MIZL_WEB_PRE_JS})
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${MIZL_WEB_PRE_JS}")
 endfunction()

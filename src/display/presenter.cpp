@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "display/draw_queue.hpp"
+#include "display/lost_display.hpp"
 #include "build_profile.hpp"
 
 SDL_Surface* screen_surface = nullptr;
@@ -59,6 +60,7 @@ static void paint_queue() {
     // The whole window: the end of a frame. Where the platform hosts the game in a browser,
     // this is also where the frame is counted and the browser gets its turn.
     if (s != nullptr) SDL_UpdateRect(s, 0, 0, 0, 0);
+    exit_if_display_lost();
 }
 
 // ---------------------------------------------------------------------------------------------

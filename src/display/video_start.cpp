@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/lost_display.hpp"
 #include "display/presenter.hpp"
 #include "build_profile.hpp"
 
@@ -92,8 +93,8 @@ static int start_sdl() {
 // Left to pick a driver itself, SDL goes on from the ones that failed to the text drivers, and
 // those write their escape codes to the terminal, or into a redirected standard output, before
 // the game can refuse them. So where SDL_VIDEODRIVER names none, the picture drivers are named
-// one after the other; where none of them starts, there is no window to be had, as when SDL
-// falls back on a driver without one.
+// one after the other; where none of them starts, there is no display, and SDL has failed to
+// start as surely as on a driver named that cannot start.
 static int start_sdl_on_a_picture_driver() {
     for (const char* driver : PICTURE_DRIVERS) {
         setenv("SDL_VIDEODRIVER", driver, 1);
@@ -107,13 +108,16 @@ static int start_sdl_on_a_picture_driver() {
     return 1;
 }
 
+// An empty SDL_VIDEODRIVER names no driver, as a launcher's `SDL_VIDEODRIVER= game` means.
+static bool video_driver_named() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && asked[0] != '\0';
+}
+
 int video_init() {
     present_enabled = 0;
-    if (std::getenv("SDL_VIDEODRIVER") != nullptr) {
-        if (start_sdl() != 0) return start_up_failed("SDL initialize error.\n");
-    } else if (start_sdl_on_a_picture_driver() != 0) {
-        return start_up_failed("SDL video mode error.\n");
-    }
+    const int started = video_driver_named() ? start_sdl() : start_sdl_on_a_picture_driver();
+    if (started != 0) return start_up_failed("SDL initialize error.\n");
     if (!window_to_play_in()) {
         return start_up_failed("SDL video mode error.\n");
     }
@@ -124,5 +128,6 @@ int video_init() {
     SDL_FillRect(screen_surface, nullptr, START_BLUE);
     SDL_UpdateRect(screen_surface, 0, 0, 0, 0);
     last_present_ticks = SDL_GetTicks();
+    watch_display_connection();
     return 0;
 }

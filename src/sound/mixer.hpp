@@ -20,6 +20,10 @@ extern std::int32_t ready_selector;            // 1 names A, 0 names B
 
 int audio_open();   // 0 when playback runs, 1 without an audio device
 int audio_close();  // always 0
+// Whether audio_close gave up on a device that would not close within a second and a half: SDL's
+// audio thread hangs in a sound server that no longer answers, and SDL must not be asked to
+// close the sound again (SDL_Quit would wait for that thread for ever).
+bool audio_left_open();
 void start_sound(int voice, int sound);
 void stop_sound(int voice);
 

@@ -1,5 +1,6 @@
 // The real program in a real X server, driven and watched from outside: the window, the
-// screens of the attract cycle, a game, the sound stream and every way of quitting.
+// screens of the attract cycle, a game, the sound stream, every way of quitting, and the X
+// server or the Wayland compositor (weston nested in the X server) lost under it.
 //
 // Every case runs on classic SDL 1.2 and on sdl12-compat. Besides the plain paths: a 164-key
 // storm in each stretch that reads no input (the logo's first second, the title's start
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,7 @@
 
 #include "build_profile.hpp"
 #include "display/sprites.hpp"
+#include "fake_wayland.hpp"
 #include "harness.hpp"
 #include "sound/sound_catalog.hpp"
 
@@ -34,6 +37,8 @@ constexpr double STATE_TIMEOUT_S = 60;
 constexpr double EXIT_TIMEOUT_S = 60;
 // The processor time a program may use between losing its X server and its end: a few frames'.
 constexpr double LOST_DISPLAY_CPU_S = 0.5;
+// A lost Wayland compositor ends the program within a few seconds, on a busy machine too.
+constexpr double LOST_COMPOSITOR_EXIT_S = 5;
 // The cannon standing where a bomb will come down: the first bomb taken is the first that it
 // can reach this many frames before the bomb does, in the first LANDING_SEARCH_FRAMES of a game.
 // The time-out only ends a wait that the program no longer answers.
@@ -136,23 +141,14 @@ protected:
         game_cleanup(&run);
     }
 
+    // Keys go to the game once it has painted its window black for the logo and holds the
+    // focus.
     void launch(const EnvList& env = {}) {
-        ASSERT_TRUE(game_launch(&run, env));
-        // Keys go to the game once it has painted its window and holds the focus. sdl12-compat
-        // may map a first window and replace it while it sets the video mode, so the window is
-        // looked up again, a second at a time, until the one that stays shows the logo's black.
         const auto black = [](const Shot& s) { return s.w == SCREEN_W && s.grey(0, 0) == 0; };
-        bool saw = false;
-        for (int second = 0; !saw && second < START_TIMEOUT_S; ++second) {
-            run.window = wait_for_window(run, MIZL_PROGRAM_NAME, START_TIMEOUT_S);
-            ASSERT_NE(run.window, 0u) << "no window";
-            saw = wait_for_shot(run.window, 1.0, black, &shot);
-        }
-        if (!saw) save_shot(shot, run.dir + "/last_shot.ppm");
-        ASSERT_TRUE(saw) << "never saw the window turned black (last screenshot in " << run.dir
-                         << ")";
-        focus_window(run.window);
-        mouse_to(run.window, 40, 40);
+        std::string error;
+        ASSERT_TRUE(game_start_showing(&run, env, MIZL_PROGRAM_NAME, black, START_TIMEOUT_S,
+                                       &shot, &error))
+            << error;
     }
 
     void wait_for(const char* what, const std::function<bool(const Shot&)>& seen) {
@@ -434,6 +430,19 @@ TEST_F(EndToEnd, WithoutAVideoDriverItPrintsTheErrorAndExits255) {
     ASSERT_TRUE(game_launch(&run, {{"SDL_VIDEODRIVER", "no-such-driver"}}));
     EXPECT_EQ(game_wait_exit(&run, EXIT_TIMEOUT_S), 255);
     EXPECT_EQ(read_file(run.stdout_path), "SDL initialize error.\n");
+}
+
+// A desktop may offer X11 and Wayland at once (XWayland); without SDL_VIDEODRIVER the game
+// takes X11 first, as SDL itself would. The Wayland socket here takes connections and never
+// answers: SDL2's Wayland driver, tried first, would wait on it for ever, and classic SDL 1.2
+// has none to try.
+TEST_F(EndToEnd, WithNoDriverNamedX11IsTakenBeforeWayland) {
+    FakeCompositor compositor;
+    ASSERT_TRUE(compositor_start(&compositor, CompositorState::NEVER_ANSWERS));
+    launch({{"SDL_VIDEODRIVER", ""},
+            {"XDG_RUNTIME_DIR", compositor.runtime_dir},
+            {"WAYLAND_DISPLAY", compositor.display}});
+    compositor_stop(&compositor);
 }
 
 TEST_F(EndToEnd, OpensItsWindowAtTheProfileSizeOnTheChosenSdl) {
@@ -732,6 +741,169 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, Quit,
                                            QuitCase{IN_GAME, ESCAPE}, QuitCase{IN_GAME, Q_KEY},
                                            QuitCase{IN_GAME, WINDOW_CLOSE}),
                          quit_name);
+
+// ---------------------------------------------------------------------------------------------
+// A lost Wayland compositor
+// ---------------------------------------------------------------------------------------------
+
+// The program on Wayland (sdl12-compat), in weston nested in the X server, and the compositor
+// killed under it where the game reads no input (the title before it takes fire, the start
+// sequence, the cannon's explosion) and in play. The program is held still (SIGSTOP) from the
+// moment it shows the stretch until the compositor has gone, so the loss falls inside the
+// stretch however slow the machine; then it must end with status 1 within a few seconds and
+// without spinning on the dead connection.
+enum Stretch { TITLE_BEFORE_FIRE, START_SEQUENCE, CANNON_EXPLOSION, PLAY };
+
+struct LossCase {
+    Stretch stretch;
+    int signal;
+};
+
+class LostCompositor : public EndToEnd, public ::testing::WithParamInterface<LossCase> {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        const char* lib = std::getenv("MIZL_E2E_SDL_LIBRARY_PATH");
+        if (lib == nullptr || lib[0] == '\0') GTEST_SKIP() << "Wayland is had on sdl12-compat only";
+        ASSERT_TRUE(weston_start(2560, 1440, &weston)) << "weston did not start";
+        // weston draws its pointer into the output: at the top left it stays off the game's
+        // window and left of the window's lower right corner, by which the window is found.
+        mouse_to(weston.window, 1, 1);
+    }
+    void TearDown() override {
+        EndToEnd::TearDown();
+        weston_kill(&weston, SIGKILL);
+        show_game_at(0, 0, 0, 0, 0);
+    }
+
+    // The game's window in weston's output: the logo screen's black on weston's blue, whose
+    // lower right corner is the window's (the decorations lie above it).
+    static bool game_place(const Shot& s, int* x, int* y) {
+        int right = -1, bottom = -1;
+        for (int py = 0; py < s.h; ++py) {
+            for (int px = 0; px < s.w; ++px) {
+                if (s.grey(px, py) == 0) {
+                    right = std::max(right, px);
+                    bottom = std::max(bottom, py);
+                }
+            }
+        }
+        *x = right + 1 - SCREEN_W;
+        *y = bottom + 1 - SCREEN_H;
+        return *x >= 0 && *y >= 0 &&
+               shows_picture(s, *x + LOGO_X, *y + LOGO_Y, PIC_LOGO_W, PIC_LOGO_H, PIC_LOGO);
+    }
+
+    // Starts the program on weston alone; from the logo on, run.window is weston's output
+    // with the game's picture found in it.
+    void launch_on_weston() {
+        ASSERT_TRUE(game_launch(&run, {{"SDL_VIDEODRIVER", ""},
+                                       {"DISPLAY", ""},
+                                       {"XDG_RUNTIME_DIR", weston.runtime_dir},
+                                       {"WAYLAND_DISPLAY", weston.socket}}));
+        int x = -1, y = -1;
+        const bool found = wait_for_shot(
+            weston.window, START_TIMEOUT_S, [&](const Shot& s) { return game_place(s, &x, &y); },
+            &shot);
+        if (!found) save_shot(shot, run.dir + "/last_shot.ppm");
+        ASSERT_TRUE(found) << "never saw the logo in weston's output (last screenshot in "
+                           << run.dir << ")";
+        ASSERT_NE(game_sdl_library(run).find("sdl12-compat"), std::string::npos);
+        show_game_at(weston.window, x, y, SCREEN_W, SCREEN_H);
+        run.window = weston.window;
+        focus_window(run.window);
+        // sdl12-compat may replace its first window while it sets the video mode, and weston
+        // need not hand the keyboard on to the second: a click gives it to the game's window
+        // (which reads no pointer), and the pointer goes back to the top left.
+        mouse_to(weston.window, x + SCREEN_W / 2, y + SCREEN_H / 2);
+        xdo("click 1");
+        mouse_to(weston.window, 1, 1);
+    }
+
+    // Lets the program run a frame or two at a time until `seen` holds, and leaves it held still.
+    void hold_still_on(const char* what, const std::function<bool(const Shot&)>& seen) {
+        const bool saw = wait_until(STATE_TIMEOUT_S, [&] {
+            game_pause(run);
+            if (take_shot(run.window, &shot) && seen(shot)) return true;
+            game_resume(run);
+            return false;
+        });
+        if (!saw) save_shot(shot, run.dir + "/last_shot.ppm");
+        ASSERT_TRUE(saw) << "never saw " << what << " (last screenshot in " << run.dir << ")";
+    }
+
+    // Kills the compositor under the program held still, lets the program go on and judges how
+    // it ends.
+    void lose_the_compositor(int signal) {
+        weston_kill(&weston, signal);
+        const double cpu_before = game_cpu_s(run);
+        game_resume(run);
+        const int status = game_wait_exit(&run, LOST_COMPOSITOR_EXIT_S);
+        const double cpu_after = (status == -1 ? game_cpu_s(run) : run.cpu_s) - cpu_before;
+        EXPECT_NE(status, -1) << "still running " << LOST_COMPOSITOR_EXIT_S
+                              << " s after the compositor went, " << cpu_after
+                              << " s of processor time used since";
+        EXPECT_NE(status, -2) << "ended by signal " << run.signal;
+        EXPECT_EQ(status, 1);
+        std::printf("%.3f s of processor time after the compositor went\n", cpu_after);
+        EXPECT_LT(cpu_after, LOST_DISPLAY_CPU_S)
+            << "the program worked on after the compositor went";
+    }
+
+    Weston weston;
+};
+
+TEST_P(LostCompositor, EndsTheProgramWithStatusOne) {
+    ASSERT_NO_FATAL_FAILURE(launch_on_weston());
+    switch (GetParam().stretch) {
+    case TITLE_BEFORE_FIRE:
+        // Caught in its first frames: it reads fire from its 31st on.
+        ASSERT_NO_FATAL_FAILURE(hold_still_on("the title", title_shown));
+        break;
+    case START_SEQUENCE:
+        ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
+        key_down("z");
+        ASSERT_NO_FATAL_FAILURE(wait_for_start_sequence());
+        game_pause(run);
+        ASSERT_TRUE(take_shot(run.window, &shot));
+        ASSERT_TRUE(prompt_shown(shot) || prompt_wiped(shot)) << "the start sequence was over";
+        break;
+    case CANNON_EXPLOSION:
+        // A game without its opening shot, as the bombs' landings were worked out.
+        ASSERT_NO_FATAL_FAILURE(wait_for("the title", title_shown));
+        key_down("z");
+        ASSERT_NO_FATAL_FAILURE(wait_for_start_sequence());
+        key_up("z");
+        ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
+        ASSERT_GE(stand_under_a_bomb(), 0);
+        game_pause(run);
+        ASSERT_GE(blast_now(), 0) << "the explosion was over";
+        break;
+    case PLAY:
+        key_down("z");
+        ASSERT_NO_FATAL_FAILURE(wait_for("the playfield", playfield_shown));
+        key_up("z");
+        wait_for_cannon();
+        game_pause(run);
+        break;
+    }
+    lose_the_compositor(GetParam().signal);
+}
+
+std::string loss_name(const ::testing::TestParamInfo<LossCase>& info) {
+    static const char* stretches[] = {"TitleBeforeFire", "StartSequence", "CannonExplosion",
+                                      "Play"};
+    return std::string(stretches[info.param.stretch]) +
+           (info.param.signal == SIGKILL ? "Sigkill" : "Sigterm");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStretch, LostCompositor,
+    ::testing::Values(LossCase{TITLE_BEFORE_FIRE, SIGTERM}, LossCase{TITLE_BEFORE_FIRE, SIGKILL},
+                      LossCase{START_SEQUENCE, SIGTERM}, LossCase{START_SEQUENCE, SIGKILL},
+                      LossCase{CANNON_EXPLOSION, SIGTERM}, LossCase{CANNON_EXPLOSION, SIGKILL},
+                      LossCase{PLAY, SIGTERM}, LossCase{PLAY, SIGKILL}),
+    loss_name);
 
 }  // namespace
 

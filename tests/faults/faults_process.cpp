@@ -151,16 +151,13 @@ void PrintTo(const StartFault& c, std::ostream* os) { *os << c.name; }
 
 class StartUp : public ::testing::TestWithParam<std::tuple<Library, StartFault>> {};
 
-// The exit status of -1 reads 255 to the shell. A text driver that SDL started before the
-// window was refused may have written to the terminal; the line comes after it, last.
+// The exit status of -1 reads 255 to the shell. The line is all the program writes: no text
+// driver is ever started on its own, so nothing comes before it.
 TEST_P(StartUp, FailsWithItsOneLineAndStatus255) {
     const auto& [lib, c] = GetParam();
     if (!available(lib)) GTEST_SKIP() << "sdl12-compat is not installed";
     const Outcome o = run(c.program, on(lib, c.env));
-    const std::string line = c.message;
-    ASSERT_GE(o.out.size(), line.size()) << o.out;
-    EXPECT_EQ(o.out.substr(o.out.size() - line.size()), line) << o.out;
-    EXPECT_EQ(o.out.find(line), o.out.size() - line.size()) << "said once";
+    EXPECT_EQ(o.out, c.message);
     EXPECT_EQ(o.status, 255);
 }
 
@@ -172,13 +169,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::ValuesIn(LIBRARIES),
         ::testing::Values(
-            // With no display and no driver named, SDL falls back on a driver that draws no
-            // window: text art in the terminal (classic SDL 1.2), or nothing at all (SDL2's
-            // offscreen driver under sdl12-compat). The program will not run on it.
+            // With no display and no driver named, no driver that shows a picture starts; the
+            // ones SDL would fall back on by itself (text art in the terminal, SDL2's
+            // offscreen) are never tried. An empty name is no name.
             StartFault{"NoDisplayAndNoDriverNamed", MIZL_PROGRAM_PATH,
                        {{"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", nullptr},
                         {"WAYLAND_DISPLAY", nullptr}, NO_SOUND_OUT[0], NO_SOUND_OUT[1]},
-                       "SDL video mode error.\n"},
+                       "SDL initialize error.\n"},
+            StartFault{"NoDisplayAndAnEmptyDriverName", MIZL_PROGRAM_PATH,
+                       {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", nullptr},
+                        {"WAYLAND_DISPLAY", nullptr}, NO_SOUND_OUT[0], NO_SOUND_OUT[1]},
+                       "SDL initialize error.\n"},
             StartFault{"NoDisplay", MIZL_PROGRAM_PATH,
                        {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", nullptr}, NO_SOUND_OUT[0],
                         NO_SOUND_OUT[1]},
@@ -198,16 +199,20 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+class Silent : public ::testing::TestWithParam<Library> {};
+
 // The logo reads input from its 62nd frame; a request sent on its first waits in SDL's queue
-// until then.
-TEST(Faults, CloseRequestOnTheLogoEndsTheProgramWithStatus0) {
+// until then. The dummy sound driver is the usual way to silence an SDL game; on sdl12-compat
+// its SDL2 broke the heap with the game's sound (an abort, status 134, at the quit).
+TEST_P(Silent, OnTheDummySoundDriverACloseRequestOnTheLogoEndsTheProgramWithStatus0) {
+    const Library& lib = GetParam();
+    if (!available(lib)) GTEST_SKIP() << "sdl12-compat is not installed";
     const Outcome o = run(MIZL_PROGRAM_PATH,
-                          {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, true);
+                          on(lib, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}),
+                          true);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.status, 0);
 }
-
-class Silent : public ::testing::TestWithParam<Library> {};
 
 // A sound setting that names a driver nobody has: the game starts all the same, silent, and
 // ends with status 0 on a close request.
@@ -221,6 +226,25 @@ TEST_P(Silent, WithoutAnAudioDeviceTheProgramRunsAndQuitsNormally) {
     EXPECT_EQ(o.out, "") << "nothing is reported about the missing sound";
     EXPECT_EQ(o.status, 0);
 }
+
+class ShutDown : public ::testing::TestWithParam<Library> {};
+
+// The sound is closed first, while the window still stands and nothing else of SDL has gone,
+// then the joysticks and the window's surface, and SDL is shut down last.
+TEST_P(ShutDown, ClosesTheSoundThenTheJoysticksThenTheWindowThenSdl) {
+    const Library& lib = GetParam();
+    if (!available(lib)) GTEST_SKIP() << "sdl12-compat is not installed";
+    const Outcome o = run(MIZL_SHUT_DOWN_LOG_PATH,
+                          on(lib, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}),
+                          true);
+    EXPECT_EQ(o.out, "SDL_CloseAudio\nSDL_JoystickClose\nSDL_FreeSurface\nSDL_Quit\n");
+    EXPECT_EQ(o.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ShutDown, ::testing::ValuesIn(LIBRARIES),
+                         [](const ::testing::TestParamInfo<Library>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Faults, Silent, ::testing::ValuesIn(LIBRARIES),
                          [](const ::testing::TestParamInfo<Library>& info) {

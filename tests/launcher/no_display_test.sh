@@ -3,11 +3,15 @@
 # driver: with DISPLAY and WAYLAND_DISPLAY unset, or DISPLAY naming a server nobody serves. It
 # ends with its one line and status 255 on classic SDL 1.2 and on sdl12-compat, and nothing
 # else reaches standard output, a file here: no text driver ran to write its escape codes.
+# XDG_RUNTIME_DIR points at an empty folder of the test's own: SDL2 looks for a compositor's
+# socket there even without WAYLAND_DISPLAY, and on a Wayland desktop would open a window.
 #   no_display_test.sh <program> [<sdl12-compat directory>]
 set -u
 program=$1 compat=${2:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../lib/cleanup.sh"
+cleanup_start mizl-no-display
+mkdir -m 700 "$work/run"
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -20,7 +24,7 @@ line="SDL video mode error."
 for library in "${libraries[@]}"; do
     for display in none :4999; do
         settings=(-u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u LD_LIBRARY_PATH -u DISPLAY TERM=xterm
-                  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)
+                  XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)
         [[ $library == compat ]] && settings+=(LD_LIBRARY_PATH="$compat")
         [[ $display == none ]] || settings+=(DISPLAY="$display")
         timeout 60 env "${settings[@]}" "$program" > "$work/out" 2> "$work/err" < /dev/null

@@ -1,28 +1,39 @@
 #!/usr/bin/env bash
 # The installed launcher on a private Xvfb screen of a given size: the program it starts, the
-# size of the window, the SDL 1.2 library it runs on, the title picture read back from the
-# window at that scale (2 x 2 blocks at 2x), and Escape ending the game with status 0. The
-# cases are the table MIZL_LAUNCHER_SCREENS in tests/launcher/CMakeLists.txt.
+# size of the window and the monitor it is on, the SDL 1.2 library it runs on, the title picture
+# read back from the window at that scale (k x k blocks at kx), and Escape ending the game with
+# status 0. The cases are the table MIZL_LAUNCHER_SCREENS in tests/launcher/CMakeLists.txt.
 #   screen_test.sh <build dir> <screen WxH> <program> <window WxH> <classic|compat>
 #                  [VAR=value ...] [stderr=TEXT] [root=NAME:FORMAT:VALUE ...] [wm=openbox]
-#                  [monitors=WxH+X+Y,WxH+X+Y... on=WxH+X+Y] [-- launcher args]
+#                  [monitors=WxH+X+Y,WxH+X+Y... on=WxH+X+Y] [dock=X,Y,W,H,EDGE ...]
+#                  [depth=D] [env=VAR=value ...] [untouched=NAME] [-- launcher args]
 # VAR=value goes into the launcher's environment; stderr=TEXT must be on its standard error;
-# root=... sets a property on the root window first, as a window manager would (xprop -f);
-# wm=openbox runs that window manager. monitors=... splits the screen into those monitors
-# (xrandr --setmonitor), and the window, with its frame where a window manager runs, must be
-# wholly on the monitor on=... names (the whole screen unless given).
+# root=... sets a property on the root window first, as a window manager would (xprop -f; @work
+# in it is the test's work folder); wm=openbox runs that window manager. monitors=... splits the
+# screen into those monitors (xrandr --setmonitor), and the window, with its frame where a
+# window manager runs, must be wholly on the monitor on=... names (the whole screen unless
+# given). dock=... maps a panel there that reserves its strip along that edge of the screen
+# (top, bottom, left or right), as panels do. depth=D: the screen's bits a pixel (24 unless
+# given). env=VAR=value must be in the started program's environment; untouched=NAME: no file
+# of that name may appear in the work folder.
 # It installs the build the way the Debian package lays it out: the launcher in games/, the
-# programs in lib/games/mizlgroth/. Without a window manager the usable area is the screen.
+# programs and the screen reader in lib/games/mizlgroth/. Without a window manager the usable
+# area is the screen.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/xvfb.sh"
 build=$1 screen=$2 program=$3 window=$4 library=$5
 shift 5
+source "$here/../lib/cleanup.sh"
 settings=()
 root_props=()
+docks=()
+program_env=()
 said=""
 wm=""
 monitors=""
+depth=24
+untouched=""
 on="$screen+0+0"
 while (($# > 0)) && [[ $1 != -- ]]; do
     case $1 in
@@ -31,6 +42,10 @@ while (($# > 0)) && [[ $1 != -- ]]; do
     on=*) on=${1#on=} ;;
     root=*) root_props+=("${1#root=}") ;;
     wm=*) wm=${1#wm=} ;;
+    dock=*) docks+=("${1#dock=}") ;;
+    depth=*) depth=${1#depth=} ;;
+    env=*) program_env+=("${1#env=}") ;;
+    untouched=*) untouched=${1#untouched=} ;;
     *) settings+=("$1") ;;
     esac
     shift
@@ -38,17 +53,11 @@ done
 (($# > 0)) && shift
 args=("$@")
 
-work=$(mktemp -d /tmp/mizl-launcher-XXXXXX)
-xvfb_pid=""
-game_pid=""
-wm_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill -9 "$game_pid" 2> /dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
-    [ -n "${MIZL_LAUNCHER_KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+cleanup_start mizl-launcher
+xvfb_pid="" wm_pid="" game_pid="" dock_pids=()
+cleanup_kill TERM xvfb_pid
+cleanup_kill TERM wm_pid
+cleanup_kill KILL game_pid
 fail() {
     echo "FAIL ($screen${args[*]:+ ${args[*]}}): $*"
     [ -f "$work/err.txt" ] && sed 's/^/  launcher: /' "$work/err.txt"
@@ -59,9 +68,10 @@ prefix=$work/usr
 cmake --install "$build" --prefix "$prefix" > /dev/null || fail "cmake --install"
 mkdir -p "$prefix/games" "$prefix/lib/games/mizlgroth"
 mv "$prefix/bin/mizlgroth" "$prefix/games/"
-mv "$prefix/bin/mizlgroth_hd" "$prefix/bin/mizlgroth_wqhd" "$prefix/lib/games/mizlgroth/"
+mv "$prefix/bin/mizlgroth_hd" "$prefix/bin/mizlgroth_wqhd" "$prefix/bin/mizlgroth_screen" \
+    "$prefix/lib/games/mizlgroth/"
 
-xvfb_start "$work" "${screen}x24" || fail "Xvfb did not start"
+xvfb_start "$work" "${screen}x$depth" || fail "Xvfb did not start"
 unset SDL_VIDEODRIVER   # the launcher leaves the video driver to SDL
 wait_for 60 xdpyinfo > /dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
 if [[ -n $monitors ]]; then
@@ -87,7 +97,21 @@ if [[ -n $wm ]]; then
 fi
 for p in "${root_props[@]}"; do
     IFS=: read -r name format value <<< "$p"
-    xprop -root -f "$name" "$format" -set "$name" "$value" || fail "cannot set $name"
+    xprop -root -f "$name" "$format" -set "$name" "${value//@work/$work}" || fail "cannot set $name"
+done
+# Each panel mapped and, where a window manager runs, managed by it: in its list of clients.
+for d in "${docks[@]}"; do
+    IFS=, read -r dx dy dw dh edge <<< "$d"
+    n=${#dock_pids[@]}
+    "$build/tests/launcher/dock_window" "$dx" "$dy" "$dw" "$dh" "$edge" > "$work/dock$n.txt" &
+    dock_pids+=($!)
+    eval "dock_pid_$n=\$!"
+    cleanup_kill KILL "dock_pid_$n"
+    dock_mapped() { [[ -s $work/dock$n.txt ]]; }
+    wait_for 30 dock_mapped || fail "the panel at $d was not mapped"
+    dock_id=$(cat "$work/dock$n.txt")
+    dock_managed() { xprop -root _NET_CLIENT_LIST 2> /dev/null | grep -q -i "${dock_id#0x}"; }
+    [[ -z $wm ]] || wait_for 30 dock_managed || fail "$wm does not manage the panel at $d"
 done
 
 # The disk driver: sdl12-compat must not run on SDL2's dummy one.
@@ -114,6 +138,11 @@ for other in mizlgroth_hd mizlgroth_wqhd; do
     xdotool search --classname "^$other\$" > /dev/null 2>&1 && fail "$other started"
 done
 [[ -z $said ]] || grep -q -F -- "$said" "$work/err.txt" || fail "the launcher did not say \"$said\""
+[[ -z $untouched || ! -e $work/$untouched ]] || fail "a property of the X server ran as a command"
+for e in "${program_env[@]}"; do
+    tr '\0' '\n' < "/proc/$game_pid/environ" | grep -q -x -F -- "$e" ||
+        fail "the program's environment has no $e"
+done
 win=$(game_window)
 got=$(window_size "$win")
 [[ $got == "$window" ]] || fail "window $got, wanted $window"
@@ -152,7 +181,8 @@ title="$here/../../assets/pictures/title.pgm"
 pic_x=$((game_w / 2 - 160)) pic_y=$((game_h / 2 - 160)) pic_rows=$((160 + 60))
 convert "$title" -crop "320x${pic_rows}+0+0" +repage "$work/title_top.pgm"
 scale_k=0
-((win_w % game_w == 0 && win_h % game_h == 0 && win_w / game_w == win_h / game_h)) &&
+# A screen of fewer than 24 bits a pixel has no exact greys: close to them, as below 1x.
+((depth >= 24 && win_w % game_w == 0 && win_h % game_h == 0 && win_w / game_w == win_h / game_h)) &&
     scale_k=$((win_w / game_w))
 
 shot() { xwd -id "$win" -silent 2> /dev/null | convert xwd:- -colorspace gray "$work/window.pgm" 2> /dev/null; }

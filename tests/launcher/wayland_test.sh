@@ -1,25 +1,24 @@
 #!/usr/bin/env bash
 # The installed launcher on Wayland alone: weston nested in a private Xvfb, WAYLAND_DISPLAY set
 # and DISPLAY not. The game runs on sdl12-compat; Escape typed into weston's window ends it
-# with status 0, and a compositor killed under the running game ends it at once with status 1,
-# a failure as a lost X server is.
+# with status 0, and a compositor killed under the running game in its logo's first second,
+# which reads no input, ends it at once with status 1, a failure as a lost X server is. (Every
+# other stretch without input, each signal and the time it takes: the e2e suite's LostCompositor.)
 #   wayland_test.sh <build dir> <sdl12-compat directory>
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/xvfb.sh"
+source "$here/../lib/weston.sh"
+source "$here/../lib/cleanup.sh"
 build=$1 compat=${2:-}
 [[ -n $compat ]] || { echo "skipped: sdl12-compat is not installed"; exit 0; }
 command -v weston > /dev/null || { echo "FAIL: weston is not installed"; exit 1; }
 
-work=$(mktemp -d /tmp/mizl-wayland-XXXXXX)
+cleanup_start mizl-wayland
 xvfb_pid="" weston_pid="" game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill -9 "$game_pid" 2> /dev/null
-    [ -n "$weston_pid" ] && kill -9 "$weston_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+cleanup_kill TERM xvfb_pid
+cleanup_kill KILL weston_pid
+cleanup_kill KILL game_pid
 fail() {
     echo "FAIL: $*"
     [ -f "$work/err.txt" ] && sed 's/^/  game: /' "$work/err.txt"
@@ -27,30 +26,10 @@ fail() {
 }
 
 cmake --install "$build" --prefix "$work/usr" > /dev/null || fail "cmake --install"
-xvfb_start "$work" 2560x1440x24 || fail "Xvfb did not start"
-unset SDL_VIDEODRIVER
-wait_for 60 xdpyinfo > /dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
-export XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+weston_start "$work" 2400x1300 > "$work/why.txt" || fail "$(cat "$work/why.txt")"
 
-# weston's output is one X window of its own; what it shows takes its keys. A blue background
-# and no panel leave the game's window the only black on it.
-cat > "$work/weston.ini" << 'EOF_INI'
-[shell]
-background-color=0xff0000ff
-panel-position=none
-EOF_INI
-start_weston() {
-    weston --backend=x11-backend.so --socket=wayland-mizl --width=2400 --height=1300 \
-        --idle-time=0 --config="$work/weston.ini" > "$work/weston.txt" 2>&1 &
-    weston_pid=$!
-    weston_up() { [[ -S $XDG_RUNTIME_DIR/wayland-mizl ]] && xdotool search --classname weston > /dev/null 2>&1; }
-    wait_for 60 weston_up || fail "weston did not start: $(cat "$work/weston.txt")"
-}
 # The title screen in weston's output: the top of the title picture in the middle of the game's
-# window, found as the black on the blue (its bottom right corner is the window's). By then the
-# logo screen has read the game's events: a compositor lost before the first read leaves
-# SDL2's window decorations (libdecor) spinning on the dead connection, before the game can tell.
+# window, found as the black on the blue (its bottom right corner is the window's).
 title="$here/../../assets/pictures/title.pgm"
 convert "$title" -crop 320x220+0+0 +repage "$work/title_top.pgm"
 title_shown() {
@@ -79,12 +58,11 @@ start_game() {
     game_up() { kill -0 "$game_pid" 2> /dev/null && [[ -s $work/sound.raw ]]; }
     wait_for 60 game_up || fail "the game did not start on Wayland"
     grep -q sdl12-compat "/proc/$game_pid/maps" || fail "the game is not on sdl12-compat"
-    wait_for 60 title_shown || fail "no title screen in weston's output"
 }
 ended() { ! kill -0 "$game_pid" 2> /dev/null; }
 
-start_weston
 start_game
+wait_for 60 title_shown || fail "no title screen in weston's output"
 escape_ended() {
     xdotool search --classname weston key Escape > /dev/null 2>&1
     ended
@@ -93,9 +71,11 @@ wait_for 60 escape_ended || fail "the game did not quit on Escape"
 reap_game
 ((game_status == 0)) || fail "Escape ended the game with status $game_status, wanted 0"
 
+# Killed as soon as the game is up: the logo reads no input in its first second, and SDL2's
+# window decorations (libdecor) would spin on the dead connection at the first read after it.
 start_game
 ended && fail "the game ended with its compositor still there"
-kill -9 "$weston_pid"
+kill -TERM "$weston_pid"
 wait "$weston_pid" 2> /dev/null
 weston_pid=""
 wait_for 60 ended || fail "the game runs on without its compositor"

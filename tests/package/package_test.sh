@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The Debian package as a player gets it: built by packaging/make_deb.sh, clean under lintian (no
-# error, no warning), holding what a Debian game holds, and, when run as root, installed with
-# apt-get, started from /usr/games/mizlgroth in a private Xvfb, quit with Escape and purged.
-# Checked: the control fields, files, modes, hardening, desktop entry, icons, manual page,
-# copyright (its licence word for word LICENSE's) and changelog; an older mizlgroth .deb in the
-# output folder removed and another package's kept. As root the installed game starts on a
+# error, no warning), holding what a Debian game holds, listed for software centres by AppStream
+# metadata that appstreamcli validates, and, when run as root, installed with apt-get, started
+# from /usr/games/mizlgroth in a private Xvfb, quit with Escape and purged.
+# Checked: the control fields, files, modes, hardening, desktop entry, the AppStream listing
+# (valid under appstreamcli's strict and pedantic checks; its id, desktop entry, licence, content
+# rating, launcher and this version's release with the changelog's day and items; composed into a
+# catalog by appstreamcli compose, which finds the icon through the desktop entry), icons, manual
+# page, copyright (its licence word for word LICENSE's), changelog and the launcher's --version,
+# each at the project's version; an older mizlgroth .deb in the output folder removed and
+# another package's kept. As root the installed game starts on a
 # 1920 x 1080 screen (hd at 1x on classic SDL 1.2) and a 3840 x 2160 one (hd at 2x on
 # sdl12-compat), and from its desktop entry by gtk-launch with root's PATH in a bare
 # environment (the entry names the launcher by its full path); each time the logo is looked
@@ -13,8 +18,13 @@
 set -u
 root=$1 out=$2 version=$3
 package=mizlgroth
+# The AppStream id, which names the desktop entry and the listing.
+app_id=org.example.mizlgroth
+desktop=/usr/share/applications/$app_id.desktop
+metainfo=/usr/share/metainfo/$app_id.metainfo.xml
 arch=$(dpkg --print-architecture)
 source "$root/tests/lib/xvfb.sh"
+source "$root/tests/lib/checks.sh"
 
 work=$(mktemp -d /tmp/mizl-package-XXXXXX)
 xvfb_pid=""
@@ -27,17 +37,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-# Says what a section showed, unless one of its checks failed.
-checked=0
-ok() {
-    ((failures == checked)) && echo "ok: $*"
-    checked=$failures
-}
 
 # ---- the build --------------------------------------------------------------------------------
 # An older build of this package in the output folder goes; another package there stays.
@@ -73,7 +72,7 @@ depends=$(field Depends)
 for lib in libc6 libsdl1.2debian; do
     [[ $depends =~ (^|, )$lib\ \(\>=\ [0-9] ]] || fail "Depends lacks a versioned $lib: $depends"
 done
-[[ $(field Recommends) == "libsdl1.2-compat, x11-utils" ]] || fail "Recommends: $(field Recommends)"
+[[ $(field Recommends) == "libsdl1.2-compat" ]] || fail "Recommends: $(field Recommends)"
 ok "control: $depends; recommends $(field Recommends)"
 
 # ---- the files --------------------------------------------------------------------------------
@@ -86,23 +85,24 @@ for size in 16 22 24 32 48 64 128 256; do
     icons+=("/usr/share/icons/hicolor/${size}x$size/apps/$package.png")
 done
 for path in /usr/games/$package /usr/lib/games/$package/mizlgroth_hd \
-    /usr/lib/games/$package/mizlgroth_wqhd; do
+    /usr/lib/games/$package/mizlgroth_wqhd /usr/lib/games/$package/mizlgroth_screen; do
     [[ $(mode_of "$path") == "-rwxr-xr-x root/root" ]] || fail "$path: '$(mode_of "$path")'"
 done
-for path in /usr/share/applications/$package.desktop /usr/share/man/man6/$package.6.gz \
+for path in "$desktop" "$metainfo" /usr/share/man/man6/$package.6.gz \
     /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz "${icons[@]}"; do
     [[ $(mode_of "$path") == "-rw-r--r-- root/root" ]] || fail "$path: '$(mode_of "$path")'"
 done
 unexpected=$(awk '$1 !~ /^d/ { print $3 }' "$work/list.txt" | grep -v -x -F \
     -e /usr/games/$package -e /usr/lib/games/$package/mizlgroth_hd \
-    -e /usr/lib/games/$package/mizlgroth_wqhd -e /usr/share/applications/$package.desktop \
+    -e /usr/lib/games/$package/mizlgroth_wqhd -e /usr/lib/games/$package/mizlgroth_screen \
+    -e "$desktop" -e "$metainfo" \
     -e /usr/share/man/man6/$package.6.gz -e /usr/share/doc/$package/copyright \
     -e /usr/share/doc/$package/changelog.gz "${icons[@]/#/-e}")
 [[ -z $unexpected ]] || fail "files nobody asked for: $unexpected"
-ok "the launcher, both programs, desktop entry, eight icons, manual page, copyright, changelog"
+ok "the launcher, both programs, the screen reader, desktop entry, AppStream listing, eight icons, manual page, copyright, changelog"
 
 # The programs: stripped, and hardened as Debian builds them.
-for p in mizlgroth_hd mizlgroth_wqhd; do
+for p in mizlgroth_hd mizlgroth_wqhd mizlgroth_screen; do
     bin=$tree/usr/lib/games/$package/$p
     readelf -S "$bin" | grep -q -E '\.symtab|\.debug_' && fail "$p is not stripped"
     readelf -d "$bin" | grep -q 'Flags:.*NOW.*PIE' || fail "$p is not a PIE bound now"
@@ -112,13 +112,42 @@ for p in mizlgroth_hd mizlgroth_wqhd; do
 done
 ok "both programs stripped, PIE, bound now, RELRO, stack protector, fortified calls"
 
-desktop-file-validate "$tree/usr/share/applications/$package.desktop" || fail "desktop entry"
-grep -q -x 'Categories=Game;ArcadeGame;' "$tree/usr/share/applications/$package.desktop" ||
-    fail "desktop entry's Categories"
-grep -q -x "Exec=/usr/games/$package" "$tree/usr/share/applications/$package.desktop" ||
+desktop-file-validate "$tree$desktop" || fail "desktop entry"
+grep -q -x 'Categories=Game;ArcadeGame;' "$tree$desktop" || fail "desktop entry's Categories"
+grep -q -x "Exec=/usr/games/$package" "$tree$desktop" ||
     fail "desktop entry's Exec is not the launcher's full path"
-grep -q -x "Icon=$package" "$tree/usr/share/applications/$package.desktop" || fail "desktop entry's Icon"
+grep -q -x "Icon=$package" "$tree$desktop" || fail "desktop entry's Icon"
 ok "desktop entry valid, Game;ArcadeGame;"
+
+# The software centres' listing: valid without a warning (even a pedantic one), and saying what
+# they show and use: the id of the desktop entry it launches, the licence, the content rating,
+# the launcher it provides, and this version's release on the changelog's day.
+appstreamcli validate --no-net --strict --pedantic --no-color "$tree$metainfo" > "$work/appstream.txt" 2>&1 ||
+    { cat "$work/appstream.txt"; fail "appstreamcli validate"; }
+grep -E '^[EWIP]: ' "$work/appstream.txt" && fail "appstreamcli has remarks on the listing"
+release_day=$(date -u -d "$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Date)" +%F)
+xpath() { xmllint --xpath "$1" "$tree$metainfo" 2> /dev/null; }
+for want in "string(/component/id)=$app_id" \
+    "string(/component/launchable[@type='desktop-id'])=$app_id.desktop" \
+    "string(/component/project_license)=MIT" \
+    "count(/component/content_rating[@type='oars-1.1'])=1" \
+    "string(/component/provides/binary)=$package" \
+    "count(/component/releases/release)=1" \
+    "string(/component/releases/release/@version)=$version" \
+    "string(/component/releases/release/@date)=$release_day" \
+    "count(/component/releases/release/description/ul/li)=$(sed '/^ -- /q' "$root/packaging/changelog" | grep -c '^  \* ')"; do
+    [[ $(xpath "${want%=*}") == "${want##*=}" ]] || fail "the listing's ${want%=*} is '$(xpath "${want%=*}")', not ${want##*=}"
+done
+# What a distribution's catalog makes of the package, as GNOME Software and KDE Discover get it:
+# the listing composed with the icon the desktop entry names, without an error or a warning.
+appstreamcli compose --no-net --no-color --origin="$package" --result-root="$work/catalog" \
+    --hints-dir="$work/hints" "$tree" > "$work/compose.txt" 2>&1 ||
+    { cat "$work/compose.txt"; fail "appstreamcli compose"; }
+grep -E '^ *[EW]: ' "$work/compose.txt" && fail "appstreamcli compose has errors or warnings"
+catalog=$(zcat "$work/catalog/usr/share/swcatalog/xml/$package.xml.gz" 2> /dev/null)
+grep -q "<id>$app_id</id>" <<< "$catalog" && grep -q '<icon type="cached" width="64" height="64">' <<< "$catalog" ||
+    fail "the composed catalog lacks $app_id or its 64 px icon: $catalog"
+ok "AppStream listing $app_id: valid, release $version of $release_day, composed with its icon"
 
 # Each icon is a PNG of its own size: the width and height of its IHDR.
 for icon in "${icons[@]}"; do
@@ -134,7 +163,7 @@ ok "icons at 16, 22, 24, 32, 48, 64, 128 and 256 px"
 # The manual page: formats without a warning and says what the player needs.
 man_text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$tree/usr/share/man/man6/$package.6.gz" 2> "$work/man.txt")
 [[ -s $work/man.txt ]] && { cat "$work/man.txt"; fail "the manual page formats with warnings"; }
-for words in "MIZLGROTH(6)" "mizlgroth $version" NAME SYNOPSIS OPTIONS CONTROLS ENVIRONMENT \
+for words in "MIZLGROTH(6)" "mizlgroth $version" "$release_day" NAME SYNOPSIS OPTIONS CONTROLS ENVIRONMENT \
     "EXIT STATUS" --profile --scale --help mizlgroth_hd mizlgroth_wqhd DISPLAY WAYLAND_DISPLAY \
     SDL_AUDIODRIVER Escape Space; do
     grep -q -F -- "$words" <<< "$man_text" || fail "the manual page does not say $words"
@@ -152,7 +181,10 @@ words() { tr -s '[:space:]' ' ' | sed 's/^ //; s/ $//'; }
 zcat "$tree/usr/share/doc/$package/changelog.gz" > "$work/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [[ $changelog_version == "$version" ]] || fail "the changelog's latest version is $changelog_version, not $version"
-ok "copyright machine-readable; changelog at $version"
+launcher_version=$("$tree/usr/games/$package" --version 2>&1)
+[[ $launcher_version == "$package $version" ]] ||
+    fail "the packaged launcher's --version says '$launcher_version', not '$package $version'"
+ok "copyright machine-readable; changelog and the launcher's --version at $version"
 
 # ---- installed, played, purged (root only) ----------------------------------------------------
 if (($(id -u) != 0)); then
@@ -183,7 +215,7 @@ play_installed() {
     if [[ $how == desktop ]]; then
         env -i DISPLAY="$DISPLAY" HOME="$work" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-            gtk-launch "$package" > "$work/game.txt" 2>&1 || fail "gtk-launch $package: $(cat "$work/game.txt")"
+            gtk-launch "$app_id" > "$work/game.txt" 2>&1 || fail "gtk-launch $app_id: $(cat "$work/game.txt")"
     else
         SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio.raw /usr/games/$package > "$work/game.txt" 2>&1 &
         game_pid=$!
@@ -245,7 +277,7 @@ apt-get purge -y -qq -o DPkg::Lock::Timeout=300 "$package" > "$work/apt.txt" 2>&
 installed=""
 dpkg-query -W -f='${Status}' "$package" 2> /dev/null | grep -q "installed" && fail "still installed"
 for path in /usr/games/$package /usr/lib/games/$package /usr/share/doc/$package \
-    /usr/share/applications/$package.desktop; do
+    "$desktop" "$metainfo"; do
     [ -e "$path" ] && fail "$path is left after the purge"
 done
 ok "apt-get purge leaves nothing behind"

@@ -128,29 +128,19 @@ protected:
 
     void launch() {
         const std::string lib = sdl_library_path();
-        Environment env = server.env;
-        env.push_back({"SDL_VIDEODRIVER", "x11"});
+        EnvList env = server.env;
         env.push_back({"SDL_AUDIODRIVER", lib.empty() ? "pulse" : "pulseaudio"});
         env.push_back({"LD_LIBRARY_PATH", lib});
-        run.pid = spawn_with({MIZL_PROGRAM}, env, server.dir + "/game.log");
-        ASSERT_GT(run.pid, 0);
-        // sdl12-compat may map a first window and replace it while it sets the video mode: the
-        // window is looked up again until the one that stays shows the logo.
-        bool saw = false;
-        for (int second = 0; !saw && second < START_TIMEOUT_S; ++second) {
-            run.window = wait_for_window(run, MIZL_PROGRAM_NAME, START_TIMEOUT_S);
-            ASSERT_NE(run.window, 0u) << "no window: " << tail_of(server.dir + "/game.log");
-            saw = wait_for_shot(run.window, 1.0, logo_shown, &shot);
-        }
-        ASSERT_TRUE(saw) << "never saw the logo";
-        focus_window(run.window);
-        mouse_to(run.window, 40, 40);
+        std::string error;
+        ASSERT_TRUE(game_start_showing(&run, env, MIZL_PROGRAM_NAME, logo_shown, START_TIMEOUT_S,
+                                       &shot, &error))
+            << error;
     }
 
     void wait_for(const char* what, const std::function<bool(const Shot&)>& seen) {
         const bool saw = wait_for_shot(run.window, STATE_TIMEOUT_S, seen, &shot);
-        if (!saw) save_shot(shot, server.dir + "/last_shot.ppm");
-        ASSERT_TRUE(saw) << "never saw " << what << " (last screenshot in " << server.dir << ")";
+        if (!saw) save_shot(shot, run.dir + "/last_shot.ppm");
+        ASSERT_TRUE(saw) << "never saw " << what << " (last screenshot in " << run.dir << ")";
     }
 
     SoundServer server;
@@ -235,8 +225,49 @@ TEST_F(ThroughASoundServer, SilentLogoThenTheStartSoundAndTheJingleOnTimeAndACle
         status = game_wait_exit(&run, 0.5);
         return status != -1;
     });
-    EXPECT_EQ(status, 0) << tail_of(server.dir + "/game.log");
+    EXPECT_EQ(status, 0) << tail_of(run.stderr_path);
 }
+
+// The ways a player ends the program: Escape, and the window's close box, which the window
+// manager sends as WM_DELETE_WINDOW and SDL turns into the same quit as SIGTERM.
+struct QuitWay {
+    const char* name;
+    void (*ask)(const GameRun& run);
+};
+
+void press_escape(const GameRun&) { key_tap("Escape"); }
+void click_close_box(const GameRun& run) { send_window_close(run.window); }
+
+const QuitWay QUIT_WAYS[] = {{"Escape", press_escape}, {"CloseBox", click_close_box}};
+
+void PrintTo(const QuitWay& way, std::ostream* os) { *os << way.name; }
+
+class HungServer : public ThroughASoundServer, public ::testing::WithParamInterface<QuitWay> {};
+
+// A sound server that stops answering in the middle of a run, as a wedged Bluetooth sink or a
+// hung pipewire-pulse does, leaves SDL's audio thread waiting in its driver for ever. The game
+// plays on; asked to quit, it ends with status 0 all the same instead of waiting for that
+// thread. The time-out is only for a program that hangs: it ends a second and a half after
+// the quit at worst.
+TEST_P(HungServer, TheProgramStillQuitsWithStatus0) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    server_freeze(server);
+    // The logo goes on to the title while the sound hangs.
+    ASSERT_NO_FATAL_FAILURE(wait_for("the title's prompt", prompt_shown));
+    int status = -1;
+    wait_until(EXIT_TIMEOUT_S, [&] {
+        GetParam().ask(run);
+        status = game_wait_exit(&run, 0.5);
+        return status != -1;
+    });
+    EXPECT_EQ(status, 0) << "the program did not end with status 0 (-1: it still runs): "
+                         << tail_of(run.stderr_path);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundServer, HungServer, ::testing::ValuesIn(QUIT_WAYS),
+                         [](const ::testing::TestParamInfo<QuitWay>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 

@@ -1,47 +1,18 @@
 #include "sound_server.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <sstream>
-#include <thread>
-
-#include "harness.hpp"
-
-extern char** environ;
 
 namespace {
-
-double now_s() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-void pause_a_little() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
-
-// Waits for the child `pid` to end, at most `timeout_s`: its exit status, or -1.
-int wait_child(pid_t pid, double timeout_s) {
-    const double deadline = now_s() + timeout_s;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-        if (now_s() > deadline) return -1;
-        pause_a_little();
-    }
-}
 
 void end_process(pid_t pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
-    if (wait_child(pid, 10) == -1) {
+    if (child_wait_exit(pid, 10) == -1) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
@@ -49,53 +20,17 @@ void end_process(pid_t pid) {
 
 // Runs `argv` to its end with the server's environment; true when it exits with status 0.
 bool run_quietly(const SoundServer& server, const std::vector<std::string>& argv) {
-    const pid_t pid = spawn_with(argv, server.env, server.dir + "/pactl.log");
-    return pid > 0 && wait_child(pid, 10) == 0;
+    const pid_t pid = spawn_logged(argv, server.env, server.dir + "/pactl.log");
+    return pid > 0 && child_wait_exit(pid, 10) == 0;
 }
 
 bool make_private_dir(const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }
 
-long size_of(const std::string& path) {
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
-}
-
 bool wait_for_file(const std::string& path) {
-    const double deadline = now_s() + 30;
-    while (size_of(path) < 0) {
-        if (now_s() > deadline) return false;
-        pause_a_little();
-    }
-    return true;
+    return wait_until(30, [&] { return file_size(path) >= 0; });
 }
 
 }  // namespace
-
-pid_t spawn_with(const std::vector<std::string>& argv, const Environment& set,
-                 const std::string& log_path) {
-    const std::vector<std::string> env = environment_with(set);
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    // Whatever ends the test ends its server, its recorder and its game too.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0) dup2(devnull, 0);
-    if (log >= 0) {
-        dup2(log, 1);
-        dup2(log, 2);
-    }
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    exec_program(argv, env);
-}
-
-std::string tail_of(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string text = s.str();
-    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
-}
 
 bool server_start(SoundServer* server, ServerKind kind, std::string* error) {
     char dir[] = "/tmp/mizl-pulse-XXXXXX";
@@ -120,18 +55,18 @@ bool server_start(SoundServer* server, ServerKind kind, std::string* error) {
     const std::string log = server->dir + "/server.log";
     if (kind == ServerKind::PULSEAUDIO) {
         // Not daemonized, so that the process started here is the server and its id is known.
-        server->pids.push_back(spawn_with({"pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
-                                           "--system=false", "-n",
-                                           "--load=module-null-sink sink_name=nullsink",
-                                           "--load=module-native-protocol-unix"},
-                                          server->env, log));
+        server->pids.push_back(spawn_logged({"pulseaudio", "--daemonize=no",
+                                             "--exit-idle-time=-1", "--system=false", "-n",
+                                             "--load=module-null-sink sink_name=nullsink",
+                                             "--load=module-native-protocol-unix"},
+                                            server->env, log));
     } else {
         // WirePlumber, PipeWire's session manager, wants a session bus: a private one, in the
         // runtime folder, ended with the rest.
         const std::string bus = runtime + "/bus";
-        server->pids.push_back(spawn_with({"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                           "--address=unix:path=" + bus},
-                                          server->env, log));
+        server->pids.push_back(spawn_logged({"dbus-daemon", "--session", "--nofork",
+                                             "--nopidfile", "--address=unix:path=" + bus},
+                                            server->env, log));
         if (!wait_for_file(bus)) {
             *error = "no session bus: " + tail_of(log);
             return false;
@@ -140,21 +75,17 @@ bool server_start(SoundServer* server, ServerKind kind, std::string* error) {
             if (e.first == "DBUS_SESSION_BUS_ADDRESS") e.second = "unix:path=" + bus;
         }
         server->env.push_back({"PIPEWIRE_RUNTIME_DIR", runtime});
-        server->pids.push_back(spawn_with({"pipewire"}, server->env, log));
+        server->pids.push_back(spawn_logged({"pipewire"}, server->env, log));
         if (!wait_for_file(runtime + "/pipewire-0")) {
             *error = "PipeWire did not start: " + tail_of(log);
             return false;
         }
-        server->pids.push_back(spawn_with({"wireplumber"}, server->env, log));
-        server->pids.push_back(spawn_with({"pipewire-pulse"}, server->env, log));
+        server->pids.push_back(spawn_logged({"wireplumber"}, server->env, log));
+        server->pids.push_back(spawn_logged({"pipewire-pulse"}, server->env, log));
     }
-    const double deadline = now_s() + 30;
-    while (!run_quietly(*server, {"pactl", "info"})) {
-        if (now_s() > deadline) {
-            *error = "the sound server did not answer: " + tail_of(log);
-            return false;
-        }
-        pause_a_little();
+    if (!wait_until(30, [&] { return run_quietly(*server, {"pactl", "info"}); })) {
+        *error = "the sound server did not answer: " + tail_of(log);
+        return false;
     }
     if (kind == ServerKind::PIPEWIRE) {
         // The null sink is made through the PulseAudio service; it becomes the default once
@@ -163,12 +94,12 @@ bool server_start(SoundServer* server, ServerKind kind, std::string* error) {
             *error = "no null sink: " + tail_of(server->dir + "/pactl.log");
             return false;
         }
-        while (!run_quietly(*server, {"pactl", "set-default-sink", "nullsink"})) {
-            if (now_s() > deadline) {
-                *error = "the null sink never became the default: " + tail_of(log);
-                return false;
-            }
-            pause_a_little();
+        const auto made_default = [&] {
+            return run_quietly(*server, {"pactl", "set-default-sink", "nullsink"});
+        };
+        if (!wait_until(30, made_default)) {
+            *error = "the null sink never became the default: " + tail_of(log);
+            return false;
         }
     }
     return true;
@@ -178,17 +109,13 @@ bool recorder_start(SoundServer* server, std::string* error) {
     server->recording = server->dir + "/recording.u8";
     // The server resamples the sink's stream to the game's own format; short fragments keep
     // the file's length in step with the clock, so its length at a moment marks that moment.
-    server->recorder = spawn_with({"parecord", "--raw", "--device=nullsink.monitor", "--format=u8",
-                                   "--rate=8000", "--channels=1", "--latency-msec=20",
-                                   server->recording},
-                                  server->env, server->dir + "/parecord.log");
-    const double deadline = now_s() + 30;
-    while (size_of(server->recording) <= 0) {
-        if (now_s() > deadline) {
-            *error = "parecord recorded nothing: " + tail_of(server->dir + "/parecord.log");
-            return false;
-        }
-        pause_a_little();
+    server->recorder = spawn_logged({"parecord", "--raw", "--device=nullsink.monitor",
+                                     "--format=u8", "--rate=8000", "--channels=1",
+                                     "--latency-msec=20", server->recording},
+                                    server->env, server->dir + "/parecord.log");
+    if (!wait_until(30, [&] { return file_size(server->recording) > 0; })) {
+        *error = "parecord recorded nothing: " + tail_of(server->dir + "/parecord.log");
+        return false;
     }
     return true;
 }
@@ -198,9 +125,18 @@ std::vector<std::uint8_t> recording_now(const SoundServer& server) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-long recording_length(const SoundServer& server) { return size_of(server.recording); }
+long recording_length(const SoundServer& server) { return file_size(server.recording); }
+
+void server_freeze(const SoundServer& server) {
+    for (pid_t pid : server.pids) kill(pid, SIGSTOP);
+}
+
+void server_thaw(const SoundServer& server) {
+    for (pid_t pid : server.pids) kill(pid, SIGCONT);
+}
 
 void server_stop(SoundServer* server, bool keep) {
+    server_thaw(*server);
     end_process(server->recorder);
     server->recorder = -1;
     for (auto p = server->pids.rbegin(); p != server->pids.rend(); ++p) end_process(*p);

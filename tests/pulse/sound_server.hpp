@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-using Environment = std::vector<std::pair<std::string, std::string>>;
+#include "harness.hpp"
+
+using Environment = EnvList;
 
 enum class ServerKind { PULSEAUDIO, PIPEWIRE };
 
@@ -33,14 +35,12 @@ bool recorder_start(SoundServer* server, std::string* error);
 std::vector<std::uint8_t> recording_now(const SoundServer& server);
 long recording_length(const SoundServer& server);
 
+// Stops every process of the server (SIGSTOP), as a wedged sink or a hung pipewire-pulse
+// stops answering: its clients keep their connections and hear nothing back. server_thaw lets
+// them go on; server_stop thaws them first.
+void server_freeze(const SoundServer& server);
+void server_thaw(const SoundServer& server);
+
 // Ends the recorder and the server by their process ids and removes the folder (kept when
 // `keep` is set, for a person to listen to).
 void server_stop(SoundServer* server, bool keep);
-
-// Starts `program` with the environment changed by `set` (an empty value removes a variable);
-// its standard output and error go to `log_path`. The child dies with the test.
-pid_t spawn_with(const std::vector<std::string>& argv, const Environment& set,
-                 const std::string& log_path);
-
-// The log a server or program wrote, for a failure's message.
-std::string tail_of(const std::string& path);

@@ -33,16 +33,21 @@ vg_pid=$!
 # take minutes, so every wait here is generous and counted in seconds of the clock.
 # True until `seconds` have passed since the wait began at `since`.
 within() { [ $(( $(date +%s) - $1 )) -lt "$2" ]; }
-# The program's own top-level window is named after it; SDL opens it small and gives it its
-# full size when the video mode is set. Its height puts the ground bar.
-window_height() {
-    xwininfo -root -tree | grep "\"$(basename "$program")\"" | head -n1 |
-        sed -n 's/.* [0-9]*x\([0-9]*\)+.*/\1/p' || true
+# The program's own top-level window carries its name (as its class, and on classic SDL 1.2
+# as its title too); SDL opens it small and gives it its full size when the video mode is set.
+# Its height puts the ground bar, its place on the screen (sdl12-compat centres it) where its
+# pixels are read. Prints "height x y", or nothing.
+window_geometry() {
+    xwininfo -root -tree | grep "\"$(basename "$program")\"" |
+        sed -n 's/.* [0-9]*x\([0-9]*\)+-\{0,1\}[0-9]*+-\{0,1\}[0-9]* *+\(-\{0,1\}[0-9]*\)+\(-\{0,1\}[0-9]*\)$/\1 \2 \3/p' |
+        sort -n -r | head -n1 || true
 }
 screen_h=""
+win_x=0
+win_y=0
 since=$(date +%s)
 while within "$since" 300; do
-    screen_h=$(window_height)
+    read -r screen_h win_x win_y <<< "$(window_geometry)" || true
     [ -n "$screen_h" ] && [ "$screen_h" -gt 100 ] && break
     kill -0 "$vg_pid" 2>/dev/null || { cat "$work/memcheck.log" "$work/out.txt"; echo "ended at start-up" >&2; exit 1; }
     sleep 0.1
@@ -51,7 +56,10 @@ done
 
 # Keys pressed before the program reads its window's events would be lost: wait for the logo
 # screen, which blacks out the blue of start-up.
-blue_at_corner() { xwd -root -silent | convert xwd:- -format "%[fx:int(255*p{5,5}.b+0.5)]" info:; }
+blue_at_corner() {
+    xwd -root -silent |
+        convert xwd:- -format "%[fx:int(255*p{$((win_x + 5)),$((win_y + 5))}.b+0.5)]" info:
+}
 since=$(date +%s)
 while within "$since" 120; do
     [ "$(blue_at_corner)" = 0 ] && break
@@ -63,7 +71,7 @@ red_at() {
     xwd -root -silent | convert xwd:- -format "%[fx:int(255*p{$1,$2}.r+0.5)]" info:
 }
 # The ground bar's place turns white once a game is on.
-ground_level() { red_at 10 $(( screen_h - 10 )); }
+ground_level() { red_at $((win_x + 10)) $((win_y + screen_h - 10)); }
 
 # Fire held skips the logo once it reads input and starts a game from the title; the states
 # are waited for on screen, however slowly memcheck runs the frames.

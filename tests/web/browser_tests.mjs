@@ -156,7 +156,7 @@ describe(`the web edition of mizlgroth_${profile}`, () => {
             startAt = findSound(stream, start, 0, 0.99);
             if (startAt >= 0) jingleAt = findSound(stream, jingle, startAt + start.length, 0.5);
         }
-        assert.deepEqual(await page.evaluate('mizlSound.rates()'), [8000], 'Web Audio buffers at the game\'s rate');
+        assert.deepEqual(await page.evaluate('mizlSound.rates()'), [8000], 'the game\'s stream at its own rate');
         assert.ok(startAt >= 0, `no start sound in ${stream.length} samples`);
         assert.ok(jingleAt > startAt, 'no game-start jingle after the start sound');
         const early = stream.slice(0, startAt).findIndex((v) => v !== 128);

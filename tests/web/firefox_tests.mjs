@@ -12,25 +12,17 @@
 // puppeteer-core comes from tests/web/package.json (npm ci in tests/web; tools/setup.sh test
 // runs it) and downloads no browser. MIZL_FIREFOX names another Firefox than firefox-esr.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { findSound, loadFixture, parseArgs, readRecording, scripts, serveSite, skipUnless } from './lib.mjs';
+import { findSound, loadFixture, onPath, parseArgs, readRecording, scripts, serveSite, skipUnless, startSoundServer } from './lib.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const profile = args.profile;
 skipUnless(args.site && existsSync(join(args.site, 'index.html')),
     `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
 
-function onPath(program) {
-    for (const dir of (process.env.PATH || '').split(delimiter)) {
-        if (dir && existsSync(join(dir, program))) return join(dir, program);
-    }
-    return null;
-}
 const firefox = process.env.MIZL_FIREFOX || onPath('firefox-esr');
 skipUnless(firefox && existsSync(firefox), 'no firefox-esr (apt-get install firefox-esr)');
 skipUnless(onPath('pulseaudio'), 'no pulseaudio, which Firefox needs to play sound (apt-get install pulseaudio)');
@@ -47,35 +39,10 @@ const TIMEOUT = 60000;
 let browser, site, page, sound;
 const errors = [];
 
-// Firefox starts a page's sound only with a sound server to play it to: a private PulseAudio
-// with a null sink, in a folder of its own, gone with the test.
-async function startSoundServer() {
-    const dir = mkdtempSync(join(tmpdir(), 'mizl-firefox-pulse-'));
-    const env = { ...process.env, XDG_RUNTIME_DIR: join(dir, 'run'), HOME: join(dir, 'home') };
-    // Not a desktop's own server or session bus.
-    for (const name of ['PULSE_SERVER', 'PULSE_SINK', 'DBUS_SESSION_BUS_ADDRESS']) delete env[name];
-    mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
-    mkdirSync(env.HOME, { mode: 0o700 });
-    const server = spawn('pulseaudio', ['--daemonize=no', '--exit-idle-time=-1', '--system=false', '-n',
-        '--load=module-null-sink sink_name=nullsink', '--load=module-native-protocol-unix'], { env, stdio: 'ignore' });
-    const socket = join(env.XDG_RUNTIME_DIR, 'pulse', 'native');
-    const deadline = Date.now() + TIMEOUT;
-    while (!existsSync(socket) && server.exitCode === null && Date.now() < deadline) {
-        await new Promise((ok) => setTimeout(ok, 20));
-    }
-    assert.ok(existsSync(socket), 'PulseAudio did not start');
-    return {
-        env,
-        stop() {
-            server.kill();
-            rmSync(dir, { recursive: true, force: true });
-        },
-    };
-}
-
 before(async () => {
     site = await serveSite(args.site);
-    sound = await startSoundServer();
+    // Firefox starts a page's sound only with a sound server to play it to.
+    sound = await startSoundServer(TIMEOUT);
     browser = await puppeteer.launch({
         browser: 'firefox', executablePath: firefox, headless: true, protocolTimeout: TIMEOUT, env: sound.env,
     });

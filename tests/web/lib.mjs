@@ -2,10 +2,11 @@
 // native fixture of the profile, the expected recordings, the game opened in a page and waited
 // on by what its canvas shows, and the scripts put into the page before its own (a canvas
 // reader, a per-frame probe, a tap on the sound handed to Web Audio, a fake gamepad).
-import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
-import { extname, join, normalize, resolve } from 'node:path';
+import { tmpdir } from 'node:os';
+import { delimiter, extname, join, normalize, resolve } from 'node:path';
 import { after, before } from 'node:test';
 
 import { launch, sleep } from '../lib/chromium.mjs';
@@ -31,6 +32,43 @@ export function skipUnless(condition, why) {
         console.log(`SKIP: ${why}`);
         process.exit(SKIP);
     }
+}
+
+export function onPath(program) {
+    for (const dir of (process.env.PATH || '').split(delimiter)) {
+        if (dir && existsSync(join(dir, program))) return join(dir, program);
+    }
+    return null;
+}
+
+// A private PulseAudio with a null sink (nullsink, its monitor nullsink.monitor), in a folder
+// of its own, gone with stop(); rate: the sample rate it runs at, which the browsers then take
+// for their audio. env: the environment that has a program use it.
+export async function startSoundServer(timeout, rate = 44100) {
+    const dir = mkdtempSync(join(tmpdir(), 'mizl-pulse-'));
+    const env = { ...process.env, XDG_RUNTIME_DIR: join(dir, 'run'), HOME: join(dir, 'home') };
+    // Not a desktop's own server, settings or session bus.
+    for (const name of ['PULSE_SERVER', 'PULSE_SINK', 'DBUS_SESSION_BUS_ADDRESS', 'XDG_CONFIG_HOME']) delete env[name];
+    mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+    mkdirSync(join(env.HOME, '.config', 'pulse'), { recursive: true, mode: 0o700 });
+    writeFileSync(join(env.HOME, '.config', 'pulse', 'daemon.conf'),
+        `default-sample-rate = ${rate}\nalternate-sample-rate = ${rate}\n`);
+    const server = spawn('pulseaudio', ['--daemonize=no', '--exit-idle-time=-1', '--system=false', '-n',
+        `--load=module-null-sink sink_name=nullsink rate=${rate}`, '--load=module-native-protocol-unix'], { env, stdio: 'ignore' });
+    const socket = join(env.XDG_RUNTIME_DIR, 'pulse', 'native');
+    const deadline = Date.now() + timeout;
+    while (!existsSync(socket) && server.exitCode === null && Date.now() < deadline) {
+        await new Promise((ok) => setTimeout(ok, 20));
+    }
+    if (!existsSync(socket)) throw new Error('PulseAudio did not start');
+    env.PULSE_SERVER = `unix:${socket}`;
+    return {
+        env,
+        stop() {
+            server.kill();
+            rmSync(dir, { recursive: true, force: true });
+        },
+    };
 }
 
 const TYPES = {
@@ -74,6 +112,9 @@ export async function serveSite(siteDir, swap = {}) {
         res.end(readFileSync(file));
     });
     await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+    // A test that fails before it closes its server still lets the file end: the server alone
+    // does not keep Node running.
+    server.unref();
     return {
         url: `http://127.0.0.1:${server.address().port}/`,
         requests,
@@ -402,11 +443,11 @@ function pageProbe(fx) {
     document.addEventListener('mizlframe', sample);
 }
 
-// window.mizlSound: every buffer the page starts on Web Audio, turned back into the game's
-// unsigned 8-bit samples, in the order they are scheduled to play, when each will sound and
-// when it was scheduled.
+// window.mizlSound: every block of the game's unsigned 8-bit samples the page plays (its
+// 'mizlsound' events), in the order they are due, when each will sound and when it was
+// scheduled.
 function pageAudioTap() {
-    const tap = { blocks: [], rates: new Set(), when: [], scheduledAt: [] };
+    const tap = { blocks: [], rates: new Set(), sinks: new Set(), when: [], time: [], scheduledAt: [] };
     window.mizlSound = {
         tap,
         samples: () => {
@@ -417,6 +458,7 @@ function pageAudioTap() {
             return out;
         },
         rates: () => [...tap.rates],
+        sinks: () => [...tap.sinks],
         // When sample `index` of samples() sounds, on the page's clock.
         soundsAt: (index) => {
             let at = 0;
@@ -429,21 +471,14 @@ function pageAudioTap() {
         },
         contextStates: () => (window.mizlSound.contexts || []).map((c) => c.state),
     };
-    const realStart = AudioBufferSourceNode.prototype.start;
-    AudioBufferSourceNode.prototype.start = function (when, ...rest) {
-        const b = this.buffer;
-        if (b) {
-            const data = b.getChannelData(0);
-            const u8 = new Uint8Array(data.length);
-            for (let i = 0; i < data.length; ++i) u8[i] = Math.max(0, Math.min(255, Math.round(data[i] * 128) + 128));
-            tap.blocks.push(u8);
-            tap.rates.add(b.sampleRate);
-            // When the block will sound, on the page's clock (performance.now()).
-            tap.when.push(performance.now() + ((when || 0) - this.context.currentTime) * 1000);
-            tap.scheduledAt.push(performance.now());
-        }
-        return realStart.call(this, when, ...rest);
-    };
+    document.addEventListener('mizlsound', (event) => {
+        tap.blocks.push(event.detail.samples);
+        tap.rates.add(event.detail.rate);
+        tap.sinks.add(event.detail.sink);
+        tap.when.push(event.detail.when);
+        tap.time.push(event.detail.time);
+        tap.scheduledAt.push(performance.now());
+    });
     const RealContext = window.AudioContext;
     window.mizlSound.contexts = [];
     window.AudioContext = function (...a) {
@@ -511,6 +546,7 @@ export async function servePortal(gameUrl) {
   style="border:0;margin-left:12px"${allow ? ` allow="${allow}"` : ''}></iframe>`);
     });
     await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+    server.unref();  // as serveSite's
     return {
         url: `http://localhost:${server.address().port}/`,
         close: () => new Promise((ok) => {

@@ -1,6 +1,7 @@
 // The page around one program in headless Chromium, where players meet it outside a plain
 // start: opened from disk, a program that cannot load, JavaScript off, the loading line, the
-// frame pace, a hidden tab, and the ended page with the keys that do and do not start afresh.
+// frame pace, a hidden tab, and the ended page with the keys that do and do not start afresh;
+// and the version it names, which must be the project's (--version).
 //
 // A program script blocked (Network.setBlockedURLs), missing (404) or cut short, and the page's
 // own script missing, each give one line naming the file within 5 s, with the sound hint gone;
@@ -10,16 +11,17 @@
 // title's blink on the same frames as without the hide, no sound scheduled while hidden and no
 // backlog after. The ended page is dimmed, its line centred in large type, no sound hint;
 // Escape, Q, Alt, Shift, Control, an arrow, another letter and the Full screen button each leave
-// it ended, and Z, Space, Enter and a click on the game each start it afresh.
+// it ended, and Z, Space, Enter and a click on the game each start it afresh. The version is
+// window.mizl.version and shows under the controls as "MIZL-GROTH <version>".
 //
 //   node tests/web/page_tests.mjs --profile hd --site build-web/site
-//        --fixture build-test/tests/web/web_fixture_hd
+//        --fixture build-test/tests/web/web_fixture_hd --version 1.0
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { after, describe, test } from 'node:test';
+import { after, beforeEach, describe, test } from 'node:test';
 
 import { STATE_TIMEOUT, browserTestArgs, openGamePage, serveSite, siteInBrowser } from './lib.mjs';
 
@@ -82,6 +84,18 @@ describe(`the page of mizlgroth_${profile}`, () => {
         await page.close();
     });
 
+    // From disk, as a page served would register its service worker, which would then serve the
+    // program to the tests below that hold its download back.
+    test('names the game\'s version in window.mizl and where the player reads it', async () => {
+        const page = await openGame(`${pathToFileURL(resolve(args.site, 'index.html')).href}?profile=${profile}`);
+        const shown = await page.evaluate(`(() => {
+            const v = document.getElementById('version');
+            return { version: window.mizl.version, text: v.textContent, seen: v.getClientRects().length > 0 };
+        })()`);
+        assert.deepEqual(shown, { version: args.version, text: `MIZL-GROTH ${args.version}`, seen: true });
+        await page.close();
+    });
+
     // Each way a program fails to arrive, and the line that names it.
     const programPattern = program.replace('.', '\\.');
     const failures = [
@@ -114,10 +128,14 @@ describe(`the page of mizlgroth_${profile}`, () => {
         },
     ];
     for (const failure of failures) {
-        test(`${failure.name}: one line says so, and the sound hint goes`, async () => {
+        test(`${failure.name}: one line says so, and the sound hint goes`, async (t) => {
             let served = env.site;
-            if (failure.site) served = await serveSite(failure.site());
+            if (failure.site) {
+                served = await serveSite(failure.site());
+                t.after(() => served.close());
+            }
             const page = await env.browser.open(null, { width: W, height: H });
+            t.after(() => page.close());
             if (failure.block) {
                 await page.send('Network.enable');
                 await page.send('Network.setBlockedURLs', { urls: failure.block });
@@ -135,8 +153,6 @@ describe(`the page of mizlgroth_${profile}`, () => {
             const shown = await pageLine(page);
             assert.equal(shown.hint, false, 'the sound hint is still up');
             assert.equal(shown.state, failure.name.includes('own script') ? '' : 'failed');
-            await page.close();
-            if (served !== env.site) await served.close();
         });
     }
 
@@ -262,6 +278,13 @@ describe(`the ended page of mizlgroth_${profile}`, () => {
         await page.waitFor('mizl.state === "ended"', STATE_TIMEOUT);
     };
     const stageState = () => page.evaluate('mizl.state');
+    // Each test meets the page ended, also after one before it failed and left it running.
+    beforeEach(async () => {
+        if (page && await stageState() !== 'ended') {
+            await page.waitFor(running, STATE_TIMEOUT);
+            await endGame();
+        }
+    });
 
     test('shows the last frame dimmed, the line centred over it in large type, and no sound hint', async () => {
         page = await openGame();
@@ -297,6 +320,14 @@ describe(`the ended page of mizlgroth_${profile}`, () => {
             assert.equal((await pageLine(page)).hint, false, 'the sound hint is up after the end');
         });
     }
+
+    test('the auto-repeat of fire or Enter held down from before the end does not start it afresh', async () => {
+        for (const key of ['z', 'Space', 'Enter']) {
+            await page.keyDown(key, { repeat: true });
+            assert.equal(await stageState(), 'ended', `${key} repeating`);
+            await page.keyUp(key);
+        }
+    });
 
     test('a click on the page\'s Full screen button does not start it afresh', async () => {
         const r = await page.evaluate(`(() => { const b = document.getElementById('fullscreen').getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2]; })()`);

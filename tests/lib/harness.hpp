@@ -1,6 +1,7 @@
 // The outside of the game, as a player meets it: a private X server, the real program started
 // in it, real key and pointer events through xdotool, screenshots read back as pixels, and
-// the sound stream that SDL's disk driver writes.
+// the sound stream that SDL's disk driver writes. The end-to-end and sound-server suites share
+// it, with its launch and its waits; each compiles it with its own profile's MIZL_PROGRAM.
 #pragma once
 #include <sys/types.h>
 
@@ -9,6 +10,38 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+// ---------------------------------------------------------------------------------------------
+// Processes
+// ---------------------------------------------------------------------------------------------
+
+// In a child after fork: runs the program with exactly this environment; never returns (status
+// 127 when the program cannot be run).
+[[noreturn]] void exec_program(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& env);
+
+// The current environment with the named variables replaced (an empty value removes one).
+std::vector<std::string> environment_with(const EnvList& set);
+
+// Starts `argv` with exactly `env`; its standard output and error are appended to these files
+// (null: /dev/null; the same path twice: one log of both). Standard input is /dev/null and no
+// descriptor but `keep_fd` is passed on. The child dies with the test.
+pid_t spawn_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const char* out_path, const char* err_path, int keep_fd = -1);
+
+// spawn_process with the current environment changed by `set` and one log of both outputs.
+pid_t spawn_logged(const std::vector<std::string>& argv, const EnvList& set,
+                   const std::string& log_path);
+
+// Waits at most `timeout_s` for the child `pid` to end: its exit status, -1 when it outlived
+// the wait, -2 when a signal ended it.
+int child_wait_exit(pid_t pid, double timeout_s);
+
+std::string read_file(const std::string& path);
+// The last 2000 characters of a log, for a failure's message.
+std::string tail_of(const std::string& path);
 
 // ---------------------------------------------------------------------------------------------
 // X server
@@ -31,6 +64,22 @@ void private_xserver_kill(PrivateX* x);  // SIGKILL, as a crashed server goes
 bool wait_for_window_on(const std::string& display, pid_t pid, double timeout_s);
 
 // ---------------------------------------------------------------------------------------------
+// A Wayland compositor
+// ---------------------------------------------------------------------------------------------
+
+// weston nested in the X server, its output one X window of width x height, listening on the
+// socket `socket` in a runtime folder of its own (`runtime_dir`, removed by weston_kill).
+struct Weston {
+    pid_t pid = -1;
+    std::string runtime_dir;
+    std::string socket = "wayland-mizl";
+    unsigned long window = 0;
+};
+bool weston_start(int width, int height, Weston* weston);
+// Ends it with `signal` and waits for it; no-op once it has gone.
+void weston_kill(Weston* weston, int signal);
+
+// ---------------------------------------------------------------------------------------------
 // The game
 // ---------------------------------------------------------------------------------------------
 
@@ -38,6 +87,7 @@ struct GameRun {
     pid_t pid = -1;
     std::string dir;          // a fresh folder for this run's files
     std::string stdout_path;  // what the program printed
+    std::string stderr_path;  // what the program and its libraries wrote to standard error
     std::string audio_path;   // the disk driver's sound stream
     unsigned long window = 0;
     double cpu_s = 0;  // the processor time it used in all, once it has ended
@@ -47,17 +97,15 @@ struct GameRun {
 // Starts the program under test with the x11 video and disk sound drivers; `env` replaces
 // these or any other variables (an empty value removes one). The SDL library it loads
 // follows MIZL_E2E_SDL_LIBRARY_PATH when that is set.
-using EnvList = std::vector<std::pair<std::string, std::string>>;
 bool game_launch(GameRun* run, const EnvList& env = {});
 
-// In a child after fork: runs the program with exactly this environment; never returns (status
-// 127 when the program cannot be run).
-[[noreturn]] void exec_program(const std::vector<std::string>& argv,
-                               const std::vector<std::string>& env);
-
-// The current environment with the named variables replaced (an empty value removes one).
-std::vector<std::string> environment_with(
-    const std::vector<std::pair<std::string, std::string>>& set);
+struct Shot;
+// game_launch, then waits until the program's window shows `seen` (at most `timeout_s`), gives
+// it the keyboard and puts the pointer inside it: the start of every run that is played. On
+// failure `error` says what was missing; the last screenshot is kept in the run's folder.
+bool game_start_showing(GameRun* run, const EnvList& env, const char* program_name,
+                        const std::function<bool(const Shot&)>& seen, double timeout_s,
+                        Shot* last, std::string* error);
 
 // Waits for the process to end: its exit status, or -1 when it outlived `timeout_s`, or -2
 // when a signal ended it. The processor time it used goes to `cpu_s`, the signal to `signal`.
@@ -68,8 +116,6 @@ double game_cpu_s(const GameRun& run);
 
 // Ends the process if it still runs and removes its folder.
 void game_cleanup(GameRun* run);
-
-std::string read_file(const std::string& path);
 
 // The path of the libSDL that the running program mapped, or "".
 std::string game_sdl_library(const GameRun& run);
@@ -90,6 +136,11 @@ bool window_size(unsigned long window, int* w, int* h);
 
 // Gives the window the keyboard, as a window manager does with a new window.
 void focus_window(unsigned long window);
+
+// The game's picture as a part of a larger window, a nested compositor's output: from now on
+// every shot and strip of `window` is of the w x h rectangle at (x, y) in it, numbered in the
+// game's own coordinates. A window never named here is shot whole.
+void show_game_at(unsigned long window, int x, int y, int w, int h);
 
 // What a window manager sends when the user closes the window: WM_PROTOCOLS/WM_DELETE_WINDOW.
 bool send_window_close(unsigned long window);

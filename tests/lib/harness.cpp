@@ -49,31 +49,6 @@ double now_s() {
 // A short pause between two looks at something we wait for; never a measure of the game.
 void breathe() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const char* stdout_path, int keep_fd = -1) {
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    // Whatever ends the harness ends its X server and games too.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (stdout_path != nullptr) {
-        const int fd = open(stdout_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            close(fd);
-        }
-    }
-    const int devnull = open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-        dup2(devnull, 0);
-        if (stdout_path == nullptr) dup2(devnull, 1);
-        dup2(devnull, 2);
-    }
-    for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != keep_fd) close(fd);
-    }
-    exec_program(argv, env);
-}
-
 }  // namespace
 
 // The current environment with the named variables replaced (an empty value removes one).
@@ -92,6 +67,46 @@ std::vector<std::string> environment_with(const std::vector<std::pair<std::strin
     return env;
 }
 
+pid_t spawn_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const char* out_path, const char* err_path, int keep_fd) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // Whatever ends the harness ends its X server, its sound servers and its games too.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) dup2(devnull, 0);
+    const auto log = [devnull](const char* path) {
+        return path != nullptr ? open(path, O_WRONLY | O_CREAT | O_APPEND, 0644) : devnull;
+    };
+    const int out = log(out_path);
+    const bool one_log =
+        out_path != nullptr && err_path != nullptr && std::strcmp(out_path, err_path) == 0;
+    const int err = one_log ? out : log(err_path);
+    if (out >= 0) dup2(out, 1);
+    if (err >= 0) dup2(err, 2);
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != keep_fd) close(fd);
+    }
+    exec_program(argv, env);
+}
+
+pid_t spawn_logged(const std::vector<std::string>& argv, const EnvList& set,
+                   const std::string& log_path) {
+    return spawn_process(argv, environment_with(set), log_path.c_str(), log_path.c_str());
+}
+
+int child_wait_exit(pid_t pid, double timeout_s) {
+    const double deadline = now_s() + timeout_s;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        }
+        if (now_s() > deadline) return -1;
+        breathe();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // X server
 // ---------------------------------------------------------------------------------------------
@@ -103,9 +118,9 @@ bool spawn_xvfb(int width, int height, pid_t* pid, std::string* name) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    *pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                  "-nolisten", "tcp", "-noreset"},
-                 environment_with({}), nullptr, fds[1]);
+    *pid = spawn_process({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                          "-nolisten", "tcp", "-noreset"},
+                         environment_with({}), nullptr, nullptr, fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -181,6 +196,7 @@ bool game_launch(GameRun* run, const EnvList& env) {
     if (mkdtemp(dir) == nullptr) return false;
     run->dir = dir;
     run->stdout_path = run->dir + "/stdout.txt";
+    run->stderr_path = run->dir + "/stderr.txt";
     run->audio_path = run->dir + "/audio.raw";
     const char* lib = std::getenv("MIZL_E2E_SDL_LIBRARY_PATH");
     // Another build of the program may stand in, to show that a test catches a fault.
@@ -199,9 +215,38 @@ bool game_launch(GameRun* run, const EnvList& env) {
         }
         if (!replaced) settings.push_back(e);
     }
-    run->pid = spawn({program != nullptr ? program : MIZL_PROGRAM}, environment_with(settings),
-                     run->stdout_path.c_str());
+    run->pid = spawn_process({program != nullptr ? program : MIZL_PROGRAM},
+                             environment_with(settings), run->stdout_path.c_str(),
+                             run->stderr_path.c_str());
     return run->pid > 0;
+}
+
+bool game_start_showing(GameRun* run, const EnvList& env, const char* program_name,
+                        const std::function<bool(const Shot&)>& seen, double timeout_s,
+                        Shot* last, std::string* error) {
+    if (!game_launch(run, env)) {
+        *error = "the program could not be started";
+        return false;
+    }
+    // sdl12-compat may map a first window and replace it while it sets the video mode: the
+    // window is looked up again, a second at a time, until the one that stays shows `seen`.
+    bool saw = false;
+    for (int second = 0; !saw && second < timeout_s; ++second) {
+        run->window = wait_for_window(*run, program_name, timeout_s);
+        if (run->window == 0) {
+            *error = "no window; it wrote: " + tail_of(run->stderr_path);
+            return false;
+        }
+        saw = wait_for_shot(run->window, 1.0, seen, last);
+    }
+    if (!saw) {
+        if (last != nullptr) save_shot(*last, run->dir + "/last_shot.ppm");
+        *error = "the window never showed its first screen (last screenshot in " + run->dir + ")";
+        return false;
+    }
+    focus_window(run->window);
+    mouse_to(run->window, 40, 40);
+    return true;
 }
 
 double game_cpu_s(const GameRun& run) {
@@ -251,6 +296,7 @@ void game_cleanup(GameRun* run) {
             return;
         }
         unlink(run->stdout_path.c_str());
+        unlink(run->stderr_path.c_str());
         unlink(run->audio_path.c_str());
         rmdir(run->dir.c_str());
         run->dir.clear();
@@ -264,6 +310,11 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+std::string tail_of(const std::string& path) {
+    const std::string text = read_file(path);
+    return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
+}
+
 std::string game_sdl_library(const GameRun& run) {
     std::istringstream maps(read_file("/proc/" + std::to_string(run.pid) + "/maps"));
     std::string line;
@@ -274,6 +325,74 @@ std::string game_sdl_library(const GameRun& run) {
         }
     }
     return "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// A Wayland compositor
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The top-level window whose WM_CLASS name begins with `prefix`, or 0.
+Window window_of_class(Display* display, const char* prefix) {
+    Window root_back, parent, *children = nullptr, found = 0;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root_back, &parent, &children,
+                   &count) == 0) {
+        return 0;
+    }
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(display, children[i], &hint) != 0) {
+            if (hint.res_name != nullptr &&
+                std::strncmp(hint.res_name, prefix, std::strlen(prefix)) == 0) {
+                found = children[i];
+            }
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+}  // namespace
+
+bool weston_start(int width, int height, Weston* weston) {
+    char dir[] = "/tmp/mizl-weston-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return false;
+    weston->runtime_dir = dir;
+    // A blue background and no panel: the game's window is the only black in the output.
+    // Painted with pixman: weston then takes about a tenth of the processor time it takes with
+    // GL on llvmpipe under the running game (0.6 s against 4.9 s in 6 s), which a busy two-core
+    // machine cannot spare.
+    const std::string ini = weston->runtime_dir + "/weston.ini";
+    std::ofstream(ini) << "[shell]\nbackground-color=0xff0000ff\npanel-position=none\n";
+    weston->pid = spawn_logged({"weston", "--backend=x11-backend.so", "--use-pixman",
+                                "--socket=" + weston->socket, "--width=" + std::to_string(width),
+                                "--height=" + std::to_string(height), "--idle-time=0",
+                                "--config=" + ini},
+                               {{"XDG_RUNTIME_DIR", weston->runtime_dir}, {"WAYLAND_DISPLAY", ""}},
+                               weston->runtime_dir + "/weston.txt");
+    if (weston->pid <= 0) return false;
+    const std::string socket = weston->runtime_dir + "/" + weston->socket;
+    return wait_until(60, [&] {
+        struct stat st {};
+        weston->window = window_of_class(xdisplay, "weston");
+        return weston->window != 0 && stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    });
+}
+
+void weston_kill(Weston* weston, int signal) {
+    if (weston->pid > 0) {
+        kill(weston->pid, signal);
+        waitpid(weston->pid, nullptr, 0);
+    }
+    weston->pid = -1;
+    if (!weston->runtime_dir.empty()) {
+        std::system(("rm -rf " + weston->runtime_dir).c_str());
+    }
+    weston->runtime_dir.clear();
 }
 
 void game_pause(const GameRun& run) { kill(run.pid, SIGSTOP); }
@@ -395,7 +514,22 @@ bool ppm_token(const std::string& data, size_t* at, long* value) {
 
 }  // namespace
 
+namespace {
+
+// The one window that holds the game's picture inside it, and where (show_game_at).
+struct GameInside {
+    unsigned long window = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+} game_inside;
+
+}  // namespace
+
+void show_game_at(unsigned long window, int x, int y, int w, int h) {
+    game_inside = {window, x, y, w, h};
+}
+
 bool take_shot(unsigned long window, Shot* shot) {
+    if (window == game_inside.window) return take_strip(window, 0, game_inside.h, shot);
     char cmd[160];
     std::snprintf(cmd, sizeof cmd, "xwd -silent -id 0x%lx 2>/dev/null | convert xwd:- -depth 8 ppm:- 2>/dev/null",
                   window);
@@ -424,11 +558,15 @@ bool take_shot(unsigned long window, Shot* shot) {
 
 namespace {
 
-bool strip_of(Display* display, Window window, int y, int h, Shot* shot) {
+// Rows y .. y + h - 1 of the window, or of the game's picture inside it when `inside` says where.
+bool strip_of(Display* display, Window window, int y, int h, Shot* shot,
+              const GameInside* inside = nullptr) {
     XWindowAttributes attr{};
     if (XGetWindowAttributes(display, window, &attr) == 0) return false;
-    const int w = attr.width;
-    XImage* img = XGetImage(display, window, 0, y, static_cast<unsigned>(w),
+    const int w = inside != nullptr ? inside->w : attr.width;
+    const int left = inside != nullptr ? inside->x : 0;
+    const int down = inside != nullptr ? inside->y : 0;
+    XImage* img = XGetImage(display, window, left, down + y, static_cast<unsigned>(w),
                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
     if (img == nullptr) return false;
     shot->w = w;
@@ -456,7 +594,8 @@ bool strip_of(Display* display, Window window, int y, int h, Shot* shot) {
 }  // namespace
 
 bool take_strip(unsigned long window, int y, int h, Shot* shot) {
-    return strip_of(xdisplay, window, y, h, shot);
+    return strip_of(xdisplay, window, y, h, shot,
+                    window == game_inside.window ? &game_inside : nullptr);
 }
 
 bool take_strip_on(const std::string& display, pid_t pid, int y, int h, Shot* shot) {
