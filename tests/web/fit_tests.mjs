@@ -4,7 +4,7 @@
 // at a whole scale k, the canvas inside the viewport always, smooth below 1x with a line about
 // full screen where the screen would hold 1x; a change of ratio lays the page out again.
 //
-// The real viewports stand at device pixel ratios 1, 1.1, 1.25, 1.5, 2 and 3: the program and
+// The real viewports stand at device pixel ratios 1, 1.1, 1.25, 1.4, 1.5, 2 and 3: the program and
 // scale picked, the canvas k x its window in device pixels on a whole device pixel and inside
 // the viewport, and a device-resolution screenshot of the logo in which every game pixel is a
 // uniform k x k block at whole scales and smooth below 1x.
@@ -43,7 +43,8 @@ function readFitCases(path) {
 }
 const cases = readFitCases(args.cases);
 
-// Real viewports, rows of the table: the screens, ratios 1, 1.1, 1.25, 1.5, 2 and 3.
+// Real viewports, rows of the table: the screens, ratios 1, 1.1, 1.25, 1.4, 1.5, 2 and 3
+// (Chromium gives 1.4 in single precision, a hair below it).
 // Each is opened for the profile it gets (with ?profile= when the row fixes it); panel is where
 // the controls go (beside or below the canvas, where the viewport has the room in CSS pixels,
 // else over its corner); screen is the whole screen's size in CSS pixels, sharp whether the page
@@ -59,6 +60,7 @@ const VIEWPORTS = [
     { row: '2048 1030 1.25', panel: 'beside' },
     { row: '2560 1320 1.5', panel: 'over' },
     { row: '1745 982 1.1', panel: 'below' },
+    { row: '1358 700 1.4', panel: 'over' },
     { row: '1440 800 2 hd', panel: 'beside' },
     { row: '1280 720 3', panel: 'over' },
     { row: '390 844 3', panel: 'below' },
