@@ -10,10 +10,16 @@
 // show it sharp.
 'use strict';
 
-// The area in whole device pixels of width x height CSS pixels at `ratio` device pixels each
-// (a hair of slack: 1280 x 1.5 is 1920, not 1919.9999).
+// The area in whole device pixels of width x height CSS pixels at `ratio` device pixels each,
+// with a hundredth of a pixel of slack: 1280 x 1.5 is 1920, not 1919.9999, and Chromium gives
+// a zoom of 140 % as the single-precision 1.399999976, so 700 CSS pixels there are 980 device
+// pixels, not 979.99998. No real area lies a hundredth of a pixel short of a whole one.
+var DEVICE_SLACK = 0.01;
 function deviceArea(width, height, ratio) {
-    return { width: Math.floor(width * ratio + 1e-6), height: Math.floor(height * ratio + 1e-6) };
+    return {
+        width: Math.floor(width * ratio + DEVICE_SLACK),
+        height: Math.floor(height * ratio + DEVICE_SLACK),
+    };
 }
 
 // The launcher's rule on an area of whole device pixels: of every program (only `only` when

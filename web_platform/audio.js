@@ -319,7 +319,7 @@ function mizlAudioAllow(device) {
 // One turn of the pump. Until the sound may play (and while the worklet loads), the stream
 // still runs at the clock's pace and its blocks are dropped, so the first sound heard is the
 // one the game is playing at that moment. While the page is hidden the program is held
-// (clock.cpp) and so is its sound: nothing is pulled or scheduled, and once the page is shown
+// (clock.js) and so is its sound: nothing is pulled or scheduled, and once the page is shown
 // the stream goes on from where it was, with no backlog of the hidden time.
 function mizlAudioPump(device) {
     if (!device.playing) return;

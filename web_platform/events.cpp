@@ -60,7 +60,7 @@ constexpr int JOYSTICK_BUTTONS = 17;
 constexpr int JOYSTICK_AXES = 4;
 
 EM_JS(void, web_open_joystick, (int index), {
-    mizlOpenJoystick(mizlPads, mizlBrowserPads(), index);
+    mizlOpenJoystick(mizlPads, mizlBrowserPads(mizlPads, mizlPadSource), index);
 });
 
 EM_JS(int, web_joystick_button, (int index, int button), {
@@ -72,8 +72,7 @@ EM_JS(int, web_joystick_axis, (int index, int axis), {
 });
 
 EM_JS(int, web_poll_event, (SDL_Event* event), {
-    mizlPollPads();
-    return SDL.pollEvent(event);
+    return mizlPollEvent(mizlPads, mizlPadSource, SDL, event, Module);
 });
 
 // SDL's joystick handles on the web are the joystick's index + 1.
@@ -83,7 +82,8 @@ static int joystick_index(SDL_Joystick* joystick) {
 
 static bool is_joystick(int index) { return index >= 0 && index < JOYSTICKS; }
 
-// Ahead of the events the page queued, the pads' changes since the last call, as joystick events.
+// The first call of a poll puts the pads' changes since the last poll ahead of the events the
+// page queued, as joystick events (events.js).
 int SDL_PollEvent(SDL_Event* event) { return web_poll_event(event); }
 
 int SDL_NumJoysticks() { return JOYSTICKS; }

@@ -12,8 +12,9 @@
 //          beyond 10,000; this table is what SDL_GetKeyState gives the game instead.
 //   pads   the gamepads as the game numbers its joysticks: the first pad present in the
 //          browser's list is joystick 0 and the second joystick 1, whatever their slots; a pad
-//          of the browser's standard layout is given the game's button numbers. Before every
-//          poll the changes since the last one become joystick events in SDL's queue.
+//          of the browser's standard layout is given the game's button numbers. At the start
+//          of every poll the changes since the last one become joystick events at the front of
+//          SDL's queue.
 //
 // Plain functions over the objects they are given, so that Node runs them with fake windows
 // and pads (tests/web/events_test.mjs).
@@ -92,7 +93,9 @@ var MIZL_STANDARD_TO_GAME = [2, 0, 1, 3, 4, 5, 13, 14, 12, 15];
 // What a joystick shows with no pad behind it: nothing pressed, the sticks in the middle.
 var MIZL_NO_PAD = { layout: 'none', buttons: [], axes: [] };
 
-var mizlPads = { joysticks: [MIZL_NO_PAD, MIZL_NO_PAD], layoutShown: '' };
+// The game's two joysticks, the layout the page was last told, whether a pad has been seen,
+// when the browser's list is next asked for while none has, and whether a poll is under way.
+var mizlPads = { joysticks: [MIZL_NO_PAD, MIZL_NO_PAD], layoutShown: '', seen: false, nextLook: 0, polling: false };
 
 function mizlPressed(button) {
     return typeof button === 'object' ? !!(button && button.pressed) : button > 0;
@@ -132,34 +135,40 @@ function mizlOpenJoystick(pads, list, index) {
     pads.joysticks[index] = mizlJoystickView(mizlPadOf(list, index));
 }
 
-// Every change of the joysticks' buttons and axes since the last call, pushed onto `queue` as
-// the joystick events of Emscripten's SDL (which = the game's joystick index). A pad that comes
-// or goes changes from or to MIZL_NO_PAD.
+// Every change of the joysticks' buttons and axes since the last call, put at the front of
+// `queue`, ahead of the events the page queued, as the joystick events of Emscripten's SDL
+// (which = the game's joystick index); returns how many. A pad that comes or goes changes from
+// or to MIZL_NO_PAD.
 function mizlQueryPads(pads, list, queue) {
+    var changes = [];
     for (var j = 0; j < pads.joysticks.length; ++j) {
         var was = pads.joysticks[j], now = mizlJoystickView(mizlPadOf(list, j));
         var buttons = Math.max(was.buttons.length, now.buttons.length);
         for (var b = 0; b < buttons; ++b) {
             var down = now.buttons[b] || 0;
             if (down !== (was.buttons[b] || 0)) {
-                queue.push({ type: down ? 'joystick_button_down' : 'joystick_button_up', index: j, button: b });
+                changes.push({ type: down ? 'joystick_button_down' : 'joystick_button_up', index: j, button: b });
             }
         }
         var axes = Math.max(was.axes.length, now.axes.length);
         for (var a = 0; a < axes; ++a) {
             var value = now.axes[a] || 0;
             if (value !== (was.axes[a] || 0)) {
-                queue.push({ type: 'joystick_axis_motion', index: j, axis: a, value: value });
+                changes.push({ type: 'joystick_axis_motion', index: j, axis: a, value: value });
             }
         }
         pads.joysticks[j] = now;
     }
+    Array.prototype.unshift.apply(queue, changes);
+    return changes.length;
 }
 
-// Whether the joystick events in queue from `from` on hold a press: a button going down or a
-// stick pushed at least half way, not a stick's drift about its middle.
-function mizlPadPressed(queue, from) {
-    for (var i = from; i < queue.length; ++i) {
+// Whether the joystick events in queue from `from` on (up to `to`, the queue's end unless
+// given) hold a press: a button going down or a stick pushed at least half way, not a stick's
+// drift about its middle.
+function mizlPadPressed(queue, from, to) {
+    var end = to === undefined ? queue.length : to;
+    for (var i = from; i < end; ++i) {
         var e = queue[i];
         if (e.type === 'joystick_button_down') return true;
         if (e.type === 'joystick_axis_motion' && Math.abs(e.value) >= 0.5) return true;
@@ -180,37 +189,51 @@ if (typeof window !== 'undefined') {
     };
 }
 
-// The browser's list of pads. Asking for it costs more of a busy main thread than the rest of
-// the game's own script, so until a pad has been seen it is asked for about once a second;
-// a browser lists a pad only once it has been used on the page and then says so at once
-// (gamepadconnected), which makes the list be asked for on every poll from then on.
-var mizlPadWatch = { seen: false, nextLook: 0 };
-
-if (typeof window !== 'undefined') {
-    window.addEventListener('gamepadconnected', function () { mizlPadWatch.seen = true; });
-}
-
-function mizlBrowserPads() {
-    if (!navigator.getGamepads) return [];
-    if (!mizlPadWatch.seen) {
-        var now = performance.now();
-        if (now < mizlPadWatch.nextLook) return [];
-        mizlPadWatch.nextLook = now + 1000;
+// The browser's list of pads, from `source` (list(), the browser's navigator.getGamepads(), and
+// now(), its clock). Asking for it costs more of a busy main thread than the rest of the game's
+// own script, so until a pad has been seen it is asked for about once a second; a browser lists
+// a pad only once it has been used on the page and then says so at once (gamepadconnected,
+// mizlWatchPads), which makes the list be asked for on every poll from then on.
+function mizlBrowserPads(pads, source) {
+    if (!pads.seen) {
+        var now = source.now();
+        if (now < pads.nextLook) return [];
+        pads.nextLook = now + 1000;
     }
-    var list = navigator.getGamepads();
-    if (mizlPadOf(list, 0)) mizlPadWatch.seen = true;
+    var list = source.list();
+    if (mizlPadOf(list, 0)) pads.seen = true;
     return list;
 }
 
-// Before each poll: the pads' changes into SDL's queue, and the page told the layout of the pad
-// that plays (joystick 0) when it changes, so that its controls can name that pad's buttons.
-function mizlPollPads() {
-    var from = SDL.events.length;
-    mizlQueryPads(mizlPads, mizlBrowserPads(), SDL.events);
-    if (mizlPadPressed(SDL.events, from) && typeof Module.onPadInput === 'function') Module.onPadInput();
-    var layout = mizlPads.joysticks[0].layout;
-    if (layout !== mizlPads.layoutShown) {
-        mizlPads.layoutShown = layout;
-        if (typeof Module.onPadLayout === 'function') Module.onPadLayout(layout);
-    }
+function mizlWatchPads(pads, win) {
+    win.addEventListener('gamepadconnected', function () { pads.seen = true; });
 }
+
+// One SDL_PollEvent, which takes the first event of SDL's queue (sdl.pollEvent(event)). The game
+// polls until the queue is empty; the first call of a poll reads the pads, once, puts their
+// changes ahead of the queued events, tells the page of a press on a pad (module.onPadInput)
+// and the layout of the pad that plays (joystick 0) when it changes (module.onPadLayout), so
+// that its controls can name that pad's buttons.
+function mizlPollEvent(pads, source, sdl, event, module) {
+    if (!pads.polling) {
+        pads.polling = true;
+        var changes = mizlQueryPads(pads, mizlBrowserPads(pads, source), sdl.events);
+        if (mizlPadPressed(sdl.events, 0, changes) && typeof module.onPadInput === 'function') module.onPadInput();
+        var layout = pads.joysticks[0].layout;
+        if (layout !== pads.layoutShown) {
+            pads.layoutShown = layout;
+            if (typeof module.onPadLayout === 'function') module.onPadLayout(layout);
+        }
+    }
+    var got = sdl.pollEvent(event);
+    if (!got) pads.polling = false;
+    return got;
+}
+
+// The page's pads: its navigator and clock.
+var mizlPadSource = {
+    list: function () { return navigator.getGamepads ? navigator.getGamepads() : []; },
+    now: function () { return performance.now(); }
+};
+
+if (typeof window !== 'undefined') mizlWatchPads(mizlPads, window);

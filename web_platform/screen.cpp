@@ -14,6 +14,7 @@
 //            holds the program until it is shown.
 // Drops      updates and fills of part of the window: the presenter updates and fills only
 //            the whole window.
+// The page's side is screen.js, plain functions that the EM_JS bodies here call.
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -25,21 +26,12 @@
 // The surface and the canvas
 // ---------------------------------------------------------------------------------------------
 
-// The canvas shows the pixel memory as it is: each pixel's bytes in memory are red, green, blue
-// and alpha, and the game's greys (0xFF000000 + g * 0x010101) are g, g, g, 255 there. The
-// ImageData stands on the memory itself, so showing a frame copies it once, into the canvas.
+// The canvas shows the pixel memory as it is (screen.js): each pixel's bytes in memory are red,
+// green, blue and alpha, and the game's greys (0xFF000000 + g * 0x010101) are g, g, g, 255
+// there.
 EM_JS(void, web_put_pixels, (const void* pixels, int width, int height), {
-    var screen = Module.mizlScreen;
-    if (!screen || screen.pixels !== pixels || screen.memory !== HEAPU8.buffer) {
-        var view = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-        screen = Module.mizlScreen = {
-            pixels: pixels,
-            memory: HEAPU8.buffer,
-            context: Module.canvas.getContext('2d'),
-            image: new ImageData(view, width, height)
-        };
-    }
-    screen.context.putImageData(screen.image, 0, 0);
+    Module.mizlScreen = mizlScreenFor(Module.mizlScreen, Module.canvas, HEAPU8.buffer, pixels, width, height, ImageData);
+    mizlPutScreen(Module.mizlScreen);
 });
 
 EM_JS(void, web_frame_shown, (), {

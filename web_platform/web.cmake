@@ -34,9 +34,13 @@ set(MIZL_WEB_PLATFORM_SOURCES
   ${PROJECT_SOURCE_DIR}/web_platform/clock.cpp
   ${PROJECT_SOURCE_DIR}/web_platform/audio.cpp
   ${PROJECT_SOURCE_DIR}/web_platform/events.cpp)
-# The page's side of events.cpp and audio.cpp, run as the program's script loads (before SDL
-# starts).
-set(MIZL_WEB_PRE_JS ${PROJECT_SOURCE_DIR}/web_platform/events.js ${PROJECT_SOURCE_DIR}/web_platform/audio.js)
+# The page's side of clock.cpp, screen.cpp, events.cpp and audio.cpp: plain functions run as the
+# program's script loads (before SDL starts), which the C++ files' EM_JS bodies call.
+set(MIZL_WEB_PRE_JS
+  ${PROJECT_SOURCE_DIR}/web_platform/clock.js
+  ${PROJECT_SOURCE_DIR}/web_platform/screen.js
+  ${PROJECT_SOURCE_DIR}/web_platform/events.js
+  ${PROJECT_SOURCE_DIR}/web_platform/audio.js)
 
 # ASYNCIFY lets the game keep its own main cycle: SDL_Delay, and the yield after each frame,
 # hand control back to the browser and resume where they left off. The memory is fixed at

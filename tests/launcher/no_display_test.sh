@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A program started by hand where there is no display to open, and no SDL_VIDEODRIVER names a
-# driver: with DISPLAY and WAYLAND_DISPLAY unset, or DISPLAY naming a server nobody serves. It
-# ends with its one line and status 255 on classic SDL 1.2 and on sdl12-compat, and nothing
-# else reaches standard output, a file here: no text driver ran to write its escape codes.
+# driver: with DISPLAY and WAYLAND_DISPLAY unset, or DISPLAY naming a server nobody serves. SDL
+# cannot start there, so it ends with "SDL initialize error." and status 255 on classic SDL 1.2
+# and on sdl12-compat, and nothing else reaches standard output, a file here: no text driver ran
+# to write its escape codes.
 # XDG_RUNTIME_DIR points at an empty folder of the test's own: SDL2 looks for a compositor's
 # socket there even without WAYLAND_DISPLAY, and on a Wayland desktop would open a window.
 #   no_display_test.sh <program> [<sdl12-compat directory>]
@@ -20,7 +21,7 @@ fail() {
 
 libraries=(classic)
 [[ -n $compat ]] && libraries+=(compat) || echo "note: no sdl12-compat: classic SDL 1.2 only"
-line="SDL video mode error."
+line="SDL initialize error."
 for library in "${libraries[@]}"; do
     for display in none :4999; do
         settings=(-u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u LD_LIBRARY_PATH -u DISPLAY TERM=xterm

@@ -47,11 +47,12 @@ export function chromiumPath() {
 
 // Starts a headless browser. Options: args (extra command-line flags), timeout (ms for each
 // protocol call, default 30000), sound (true: not muted, for a test that records what it
-// plays), env (the browser's environment, default this process's).
+// plays), env (the browser's environment, default this process's), headed (a window on
+// $DISPLAY instead, for real keys).
 export async function launch(options = {}) {
     const profileDir = mkdtempSync(join(tmpdir(), 'mizl-chromium-'));
     const args = [
-        '--headless',
+        ...(options.headed ? [] : ['--headless']),
         '--disable-gpu',
         '--disable-quic',
         '--no-first-run',
@@ -319,13 +320,14 @@ class Page {
         }
     }
 
-    // Key events as real input (they count as a user gesture). name: a KEYS name or one letter.
-    async keyDown(name) {
+    // Key events as real input (they count as a user gesture). name: a KEYS name or one letter;
+    // repeat: the keyboard's auto-repeat of a key held down.
+    async keyDown(name, { repeat = false } = {}) {
         const k = KEYS[name];
         if (!k) throw new Error(`unknown key ${name}`);
         await this.send('Input.dispatchKeyEvent', {
             type: k.text ? 'keyDown' : 'rawKeyDown', key: k.key, code: k.code, text: k.text,
-            unmodifiedText: k.text, windowsVirtualKeyCode: k.keyCode, nativeVirtualKeyCode: k.keyCode,
+            unmodifiedText: k.text, windowsVirtualKeyCode: k.keyCode, nativeVirtualKeyCode: k.keyCode, autoRepeat: repeat,
         });
     }
 

@@ -1,6 +1,6 @@
 // The page's side of the web's input calls (web_platform/events.js) in Node, with a fake window,
-// document and pads: the key table that SDL_GetKeyState gives the game, and the pads as the
-// game's two joysticks.
+// document and pads: the key table that SDL_GetKeyState gives the game, the pads as the game's
+// two joysticks, and the poll that reads them.
 //
 //   node tests/web/events_test.mjs --source web_platform/events.js
 import assert from 'node:assert/strict';
@@ -24,7 +24,7 @@ function load() {
         navigator: { getGamepads: () => [] },
         Module: {},
     };
-    vm.runInNewContext(source + '\nthis.mizl = { mizlKeys, mizlWriteKeyTable, mizlPads, mizlOpenJoystick, mizlQueryPads };', page);
+    vm.runInNewContext(source + '\nthis.mizl = { mizlKeys, mizlWriteKeyTable, mizlPads, mizlOpenJoystick, mizlQueryPads, mizlPollEvent };', page);
     const key = (type, code) => {
         const event = new Event(type);
         event.code = code;
@@ -162,6 +162,89 @@ describe('the pads as the game\'s joysticks', () => {
             'the late pad is joystick 0 now, and joystick 1 shows no pad');
         assert.equal(t.mizlPads.joysticks[0].layout, 'other');
         assert.equal(t.mizlPads.joysticks[1].layout, 'none');
+    });
+});
+
+// The game's poll as input.cpp runs it: SDL_PollEvent until the queue is empty, over SDL's queue
+// `queued`, with the browser's list of pads `list()` on a clock at `at` ms. Returns the events
+// taken, and counts the lists asked for in source.asked.
+function poll(t, source, queued = []) {
+    const taken = [];
+    const sdl = {
+        events: queued,
+        pollEvent: () => (sdl.events.length ? (taken.push({ ...sdl.events.shift() }), 1) : 0),
+    };
+    while (t.mizlPollEvent(t.mizlPads, source, sdl, null, t.page.Module));
+    return taken;
+}
+
+function padSource(list) {
+    const source = { at: 0, asked: 0, list: () => { source.asked += 1; return list(); }, now: () => source.at };
+    return source;
+}
+
+describe('the poll', () => {
+    test('reads the pads once a poll, however many events it takes, and puts their changes ahead of the queued keys', () => {
+        const t = load();
+        let down = [];
+        const source = padSource(() => [pad({ down })]);
+        t.mizlOpenJoystick(t.mizlPads, [pad()], 0);
+        t.mizlOpenJoystick(t.mizlPads, [], 1);
+        assert.deepEqual(poll(t, source), []);
+        source.asked = 0;
+        // A burst of 10,000 key events queued, and fire pressed on the pad meanwhile.
+        down = [0];
+        const keys = Array.from({ length: 10000 }, (_, i) => ({ type: i % 2 ? 'keyup' : 'keydown', code: 97 }));
+        const taken = poll(t, source, keys);
+        assert.equal(source.asked, 1, 'lists of pads asked for in one poll');
+        assert.equal(taken.length, 10001);
+        assert.deepEqual(taken[0], press(0, 1), 'the pad\'s change comes first');
+        assert.deepEqual(taken.slice(1, 3), [{ type: 'keydown', code: 97 }, { type: 'keyup', code: 97 }]);
+        // The next poll reads them again.
+        down = [];
+        assert.deepEqual(poll(t, source, [{ type: 'keydown', code: 32 }]), [release(0, 1), { type: 'keydown', code: 32 }]);
+        assert.equal(source.asked, 2);
+    });
+
+    test('asks for the list about once a second until a pad shows, and at every poll once the browser says one is connected', () => {
+        const t = load();
+        let list = [];
+        const source = padSource(() => list);
+        t.mizlOpenJoystick(t.mizlPads, [], 0);
+        t.mizlOpenJoystick(t.mizlPads, [], 1);
+        // Polls 16 ms apart with no pad: one look a second.
+        for (source.at = 0; source.at < 2000; source.at += 16) poll(t, source);
+        assert.equal(source.asked, 2, 'lists asked for in 2 s with no pad');
+        // A pad used: the browser lists it and says so. The very next poll finds its press.
+        list = [pad({ down: [0] })];
+        t.window.dispatchEvent(new Event('gamepadconnected'));
+        source.at += 16;
+        assert.deepEqual(poll(t, source), [press(0, 1)], 'the first poll after gamepadconnected');
+        list = [pad()];
+        source.at += 16;
+        assert.deepEqual(poll(t, source), [release(0, 1)], 'the poll after that');
+    });
+
+    test('tells the page the layout of the pad that plays when it changes, and of a press on a pad', () => {
+        const t = load();
+        const told = [];
+        t.page.Module.onPadLayout = (layout) => told.push(layout);
+        t.page.Module.onPadInput = () => told.push('press');
+        let list = [];
+        const source = padSource(() => list);
+        t.mizlOpenJoystick(t.mizlPads, [], 0);
+        // [the pads, the key events queued before the poll]
+        const steps = [
+            [[], []], [[pad()], []], [[pad()], [{ type: 'joystick_button_down' }]], [[pad({ down: [0] })], []],
+            [[pad({ mapping: '' })], []], [[null, null], []],
+        ];
+        for (const [pads, queued] of steps) {
+            list = pads;
+            t.window.dispatchEvent(new Event('gamepadconnected'));
+            poll(t, source, queued);
+        }
+        assert.deepEqual(told, ['none', 'standard', 'press', 'other', 'none'],
+            'a press already queued is not the pads\' own');
     });
 });
 

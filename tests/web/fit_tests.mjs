@@ -4,7 +4,7 @@
 // at a whole scale k, the canvas inside the viewport always, smooth below 1x with a line about
 // full screen where the screen would hold 1x; a change of ratio lays the page out again.
 //
-// The real viewports stand at device pixel ratios 1, 1.1, 1.25, 1.5, 2 and 3: the program and
+// The real viewports stand at device pixel ratios 1, 1.1, 1.25, 1.4, 1.5, 2 and 3: the program and
 // scale picked, the canvas k x its window in device pixels on a whole device pixel and inside
 // the viewport, and a device-resolution screenshot of the logo in which every game pixel is a
 // uniform k x k block at whole scales and smooth below 1x.
@@ -43,29 +43,32 @@ function readFitCases(path) {
 }
 const cases = readFitCases(args.cases);
 
-// Real viewports, rows of the table: the issue's screens, ratios 1, 1.1, 1.25, 1.5, 2 and 3.
-// Each is opened for the profile it gets (with ?profile= when the row fixes it); screen is the
-// whole screen's size in CSS pixels, sharp whether the page offers full screen for a sharp
-// picture.
+// Real viewports, rows of the table: the issue's screens, ratios 1, 1.1, 1.25, 1.4, 1.5, 2 and 3
+// (Chromium gives 1.4 in single precision, a hair below it).
+// Each is opened for the profile it gets (with ?profile= when the row fixes it); panel is where
+// the controls go (beside or below the canvas, where the viewport has the room in CSS pixels,
+// else over its corner); screen is the whole screen's size in CSS pixels, sharp whether the page
+// offers full screen for a sharp picture.
 const VIEWPORTS = [
-    { row: '1900 980 1' },
-    { row: '1920 1080 1' },
-    { row: '1280 1024 1' },
-    { row: '1920 955 1', screen: { width: 1920, height: 1080 }, sharp: true },
-    { row: '1280 720 1.5' },
-    { row: '1266 654 1.5', screen: { width: 1266, height: 654 } },
-    { row: '1920 1080 1.25' },
-    { row: '2048 1030 1.25' },
-    { row: '2560 1320 1.5' },
-    { row: '1745 982 1.1' },
-    { row: '1440 800 2 hd' },
-    { row: '1280 720 3' },
-    { row: '390 844 3' },
-    { row: '2500 1300 1' },
-    { row: '2560 1440 1' },
-    { row: '1440 800 2' },
-    { row: '2100 1100 1.25' },
-    { row: '960 540 2 wqhd', screen: { width: 1920, height: 1080 }, sharp: true },
+    { row: '1900 980 1', panel: 'over' },
+    { row: '1920 1080 1', panel: 'below' },
+    { row: '1280 1024 1', panel: 'below' },
+    { row: '1920 955 1', panel: 'over', screen: { width: 1920, height: 1080 }, sharp: true },
+    { row: '1280 720 1.5', panel: 'over' },
+    { row: '1266 654 1.5', panel: 'over', screen: { width: 1266, height: 654 } },
+    { row: '1920 1080 1.25', panel: 'beside' },
+    { row: '2048 1030 1.25', panel: 'beside' },
+    { row: '2560 1320 1.5', panel: 'over' },
+    { row: '1745 982 1.1', panel: 'below' },
+    { row: '1358 700 1.4', panel: 'over' },
+    { row: '1440 800 2 hd', panel: 'beside' },
+    { row: '1280 720 3', panel: 'over' },
+    { row: '390 844 3', panel: 'below' },
+    { row: '2500 1300 1', panel: 'over' },
+    { row: '2560 1440 1', panel: 'below' },
+    { row: '1440 800 2', panel: 'below' },
+    { row: '2100 1100 1.25', panel: 'over' },
+    { row: '960 540 2 wqhd', panel: 'over', screen: { width: 1920, height: 1080 }, sharp: true },
 ];
 
 // One browser and one server for the whole file.
@@ -142,6 +145,8 @@ async function layout(page) {
         return { x: b.left, y: b.top, w: b.width, h: b.height, rendering: getComputedStyle(c).imageRendering,
                  profile: mizl.profile, scale: mizl.scale, ratio: devicePixelRatio,
                  sharpLine: !document.getElementById('sharp').hidden,
+                 panel: ['beside', 'below', 'over'].find((p) => document.getElementById('stage').classList.contains(p)),
+                 panelBox: (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(document.getElementById('panel').getBoundingClientRect()),
                  sw: document.documentElement.scrollWidth, sh: document.documentElement.scrollHeight };
     })()`);
 }
@@ -197,6 +202,17 @@ function checkPlacement(r, scale, viewport) {
     assert.ok(r.sw <= viewport.width && r.sh <= viewport.height, `the page scrolls (${r.sw} x ${r.sh})`);
 }
 
+// The panel where the row puts it: beside or below, inside the viewport and off the canvas.
+function checkPanel(r, panel, viewport) {
+    assert.equal(r.panel, panel, 'where the panel goes');
+    if (panel === 'over') return;
+    const p = r.panelBox;
+    assert.ok(p.left >= 0 && p.top >= 0 && p.right <= viewport.width + 0.01 && p.bottom <= viewport.height + 0.01,
+        `the panel (${JSON.stringify(p)}) is not inside the viewport`);
+    assert.ok(p.right <= r.x + 0.01 || p.left >= r.x + r.w - 0.01 || p.bottom <= r.y + 0.01 || p.top >= r.y + r.h - 0.01,
+        `the panel (${JSON.stringify(p)}) covers the canvas`);
+}
+
 describe(`the page's fit, with mizlgroth_${profile}`, () => {
     const once = profile === 'hd' ? {} : { skip: 'checked with hd' };
     test('the page\'s own rule gives every row of the fit table', once, async () => {
@@ -216,7 +232,7 @@ describe(`the page's fit, with mizlgroth_${profile}`, () => {
         assert.ok(v.c, `no row "${v.row}" in the fit table`);
         return v.c.profile === profile;
     });
-    for (const { row, c, screen, sharp = false } of mine) {
+    for (const { row, c, panel, screen, sharp = false } of mine) {
         test(`${c.width} x ${c.height} CSS pixels at ratio ${c.ratio}${c.only ? `, ${c.only} fixed` : ''}: ${c.profile} at ${c.scale} device pixels a game pixel`, async () => {
             const query = c.only ? `?profile=${c.only}` : '';
             const page = await env.browser.open(env.site.url + query, {
@@ -227,6 +243,7 @@ describe(`the page's fit, with mizlgroth_${profile}`, () => {
             assert.equal(r.profile, c.profile, row);
             assert.equal(r.scale, c.scale, row);
             checkPlacement(r, c.scale, c);
+            checkPanel(r, panel, c);
             assert.equal(r.sharpLine, sharp, sharp ? 'no line about full screen' : 'a line about full screen');
             await page.waitFor(`mizlCheck.is('logo')`, LOAD_TIMEOUT);
             await checkLogoOnScreen(page, r, c.scale);
@@ -234,6 +251,28 @@ describe(`the page's fit, with mizlgroth_${profile}`, () => {
             await page.close();
         });
     }
+
+    test('the canvas stays inside the document\'s box that the fit measured, where that is shorter than the viewport\'s 100vh', once, async () => {
+        // As on a phone while its address bar is shown: the document's box is the viewport
+        // less the bar, 100vh the viewport without it. Here the box is made 100 px shorter.
+        const page = await env.browser.open(env.site.url + '?profile=hd', { width: 1920, height: 1080 });
+        await page.waitFor('window.mizl && mizl.state === "running" && mizl.frames > 0', LOAD_TIMEOUT);
+        const seen = await page.evaluate(`(() => {
+            const style = document.createElement('style');
+            style.textContent = 'html { height: calc(100% - 100px) !important; }';
+            document.head.appendChild(style);
+            window.dispatchEvent(new Event('resize'));
+            const box = (e) => (({ left, top, right, bottom }) => ({ left, top, right, bottom }))(e.getBoundingClientRect());
+            return { doc: box(document.documentElement), canvas: box(document.getElementById('screen')), scale: mizl.scale };
+        })()`);
+        assert.equal(seen.doc.bottom, 980);
+        assert.equal(seen.scale, 1, 'hd at 1x fills the 980 px');
+        const { canvas, doc } = seen;
+        assert.ok(canvas.left >= doc.left && canvas.top >= doc.top && canvas.right <= doc.right && canvas.bottom <= doc.bottom,
+            `the canvas ${JSON.stringify(canvas)} leaves the document's box ${JSON.stringify(doc)}`);
+        assert.deepEqual(page.consoleErrors, [], 'errors on the page\'s console');
+        await page.close();
+    });
 
     test('a zoom or a screen of another ratio lays the page out again, each time', once, async () => {
         // The CSS viewport stays; only the device pixels behind it change.

@@ -1,5 +1,5 @@
 // The web edition's keys and pads in headless Chromium: no key sticks when its release goes to
-// another tab or is lost in a burst while the game reads no input, and the gamepads play as
+// another tab or window or is lost in a burst while the game reads no input, and the gamepads play as
 // players hold them (the first pad present plays wherever the browser lists it, a pad of the
 // standard layout by its D-pad and A, a pad shown only once used with its stick too).
 //
@@ -51,28 +51,48 @@ async function cannonStandsStill(page) {
 }
 
 describe(`keys on the web edition of mizlgroth_${profile}`, () => {
-    test('Right held in the start sequence and let go in another tab leaves the cannon standing', async () => {
-        const page = await openGame();
-        await intoTheStartSequence(page);
-        await page.keyDown('ArrowRight');
-        await stillInTheStartSequence(page);
-        // Another tab to the front: this one is hidden and loses the focus; Right is let go there.
+    // Each way a key's release goes elsewhere: the page hears of it by the window's blur, by
+    // its hiding, or (another tab to the front) by both. Each leave(page) returns what brings
+    // the page back.
+    const toAnotherTab = async (page) => {
         const other = await env.browser.open('about:blank');
         await other.send('Page.bringToFront');
         await page.waitFor(`document.visibilityState === 'hidden'`, STATE_TIMEOUT);
         await other.keyUp('ArrowRight');
-        await page.send('Page.bringToFront');
-        await page.waitFor(`document.visibilityState === 'visible'`, STATE_TIMEOUT);
-        await other.close();
-        await cannonStandsStill(page);
-        // ... and Right still walks it.
-        const x = await cannonX(page);
-        await page.keyDown('ArrowRight');
-        await page.waitFor(`mizlCheck.is('cannon') >= ${x + 30}`, STATE_TIMEOUT);
-        await page.keyUp('ArrowRight');
-        assert.deepEqual(page.consoleErrors, []);
-        await page.close();
-    });
+        return async () => {
+            await page.send('Page.bringToFront');
+            await page.waitFor(`document.visibilityState === 'visible'`, STATE_TIMEOUT);
+            await other.close();
+        };
+    };
+    // Run before the page's own scripts: the window's blur never reaches them.
+    const noBlur = `window.addEventListener('blur', (event) => event.stopImmediatePropagation(), true);`;
+    const away = [
+        ['let go in another tab', [], toAnotherTab],
+        ['let go in another window (the page only loses the focus)', [], async (page) => {
+            await page.evaluate(`window.dispatchEvent(new Event('blur'))`);
+            return async () => {};
+        }],
+        ['let go in another tab, the page hearing only of its hiding', [noBlur], toAnotherTab],
+    ];
+    for (const [what, extra, leave] of away) {
+        test(`Right held in the start sequence and ${what} leaves the cannon standing`, async () => {
+            const page = await openGame(extra);
+            await intoTheStartSequence(page);
+            await page.keyDown('ArrowRight');
+            await stillInTheStartSequence(page);
+            const back = await leave(page);
+            await back();
+            await cannonStandsStill(page);
+            // ... and Right still walks it.
+            const x = await cannonX(page);
+            await page.keyDown('ArrowRight');
+            await page.waitFor(`mizlCheck.is('cannon') >= ${x + 30}`, STATE_TIMEOUT);
+            await page.keyUp('ArrowRight');
+            assert.deepEqual(page.consoleErrors, []);
+            await page.close();
+        });
+    }
 
     test('a burst of more than 10,000 key events in the start sequence, ending with Right\'s release, leaves the cannon standing', async () => {
         const page = await openGame();
@@ -112,12 +132,16 @@ describe(`gamepads on the web edition of mizlgroth_${profile}`, () => {
         await page.waitFor(`${padControls} === 'D-pad or left stick | A'`, STATE_TIMEOUT);
         await padMoves(page, 'the D-pad\'s right', { buttons: { 15: true } }, { buttons: { 15: false } }, +30);
         await padMoves(page, 'the D-pad\'s left', { buttons: { 14: true } }, { buttons: { 14: false } }, -15);
-        // Start and the right trigger, by the browser's numbers the joystick's right and left.
-        const x = await cannonX(page);
-        await page.evaluate('mizlPad.set({ buttons: { 7: true, 9: true } })');
-        await framesPass(page, 30);
-        assert.equal(await cannonX(page), x, 'the cannon moved with Start or a trigger');
-        await page.evaluate('mizlPad.set({ buttons: { 7: false, 9: false } })');
+        // Start and the right trigger, by the browser's numbers the joystick's right and left:
+        // each alone, since together they would cancel out.
+        for (const [name, button] of [['Start', 9], ['the right trigger', 7]]) {
+            const x = await cannonX(page);
+            await page.evaluate(`mizlPad.set({ buttons: { ${button}: true } })`);
+            await framesPass(page, 30);
+            assert.equal(await cannonX(page), x, `the cannon moved with ${name}`);
+            await page.evaluate(`mizlPad.set({ buttons: { ${button}: false } })`);
+            await framesPass(page, 3);
+        }
         await fireUntilAShotFlies(page, async () => {
             await page.evaluate('mizlPad.set({ buttons: { 0: true } })');
             await framesPass(page, 6);
@@ -129,8 +153,14 @@ describe(`gamepads on the web edition of mizlgroth_${profile}`, () => {
 
     test('a pad that the browser shows only once it is used plays, its stick too', async () => {
         const page = await openGame([scripts.gamepad({ hidden: true })]);
-        await waitForScreen(page, 'title');
+        // Once the title takes fire (its prompt is up), the browser says the pad is connected:
+        // it is read from the next poll on, not at the next of the looks, a second apart, for a
+        // pad before any is seen.
+        await waitForScreen(page, 'prompt');
+        const before = await page.evaluate('mizl.frames');
         await page.evaluate('mizlPad.connect(); mizlPad.set({ buttons: { 0: true } })');
+        const named = await page.waitFor(`${padControls} === 'D-pad or left stick | A' && mizl.frames`, STATE_TIMEOUT);
+        assert.ok(named - before <= 10, `the pad was read ${named - before} frames after it connected`);
         await waitForScreen(page, 'playfield');
         await page.evaluate('mizlPad.set({ buttons: { 0: false } })');
         await padMoves(page, 'the stick to the right', { axes: [1, 0] }, { axes: [0, 0] }, +30);

@@ -112,6 +112,9 @@ export async function serveSite(siteDir, swap = {}) {
         res.end(readFileSync(file));
     });
     await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+    // A test that fails before it closes its server still lets the file end: the server alone
+    // does not keep Node running.
+    server.unref();
     return {
         url: `http://127.0.0.1:${server.address().port}/`,
         requests,
@@ -543,6 +546,7 @@ export async function servePortal(gameUrl) {
   style="border:0;margin-left:12px"${allow ? ` allow="${allow}"` : ''}></iframe>`);
     });
     await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+    server.unref();  // as serveSite's
     return {
         url: `http://localhost:${server.address().port}/`,
         close: () => new Promise((ok) => {

@@ -21,7 +21,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, truncateSync, writ
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { after, describe, test } from 'node:test';
+import { after, beforeEach, describe, test } from 'node:test';
 
 import { STATE_TIMEOUT, browserTestArgs, openGamePage, serveSite, siteInBrowser } from './lib.mjs';
 
@@ -128,10 +128,14 @@ describe(`the page of mizlgroth_${profile}`, () => {
         },
     ];
     for (const failure of failures) {
-        test(`${failure.name}: one line says so, and the sound hint goes`, async () => {
+        test(`${failure.name}: one line says so, and the sound hint goes`, async (t) => {
             let served = env.site;
-            if (failure.site) served = await serveSite(failure.site());
+            if (failure.site) {
+                served = await serveSite(failure.site());
+                t.after(() => served.close());
+            }
             const page = await env.browser.open(null, { width: W, height: H });
+            t.after(() => page.close());
             if (failure.block) {
                 await page.send('Network.enable');
                 await page.send('Network.setBlockedURLs', { urls: failure.block });
@@ -149,8 +153,6 @@ describe(`the page of mizlgroth_${profile}`, () => {
             const shown = await pageLine(page);
             assert.equal(shown.hint, false, 'the sound hint is still up');
             assert.equal(shown.state, failure.name.includes('own script') ? '' : 'failed');
-            await page.close();
-            if (served !== env.site) await served.close();
         });
     }
 
@@ -276,6 +278,13 @@ describe(`the ended page of mizlgroth_${profile}`, () => {
         await page.waitFor('mizl.state === "ended"', STATE_TIMEOUT);
     };
     const stageState = () => page.evaluate('mizl.state');
+    // Each test meets the page ended, also after one before it failed and left it running.
+    beforeEach(async () => {
+        if (page && await stageState() !== 'ended') {
+            await page.waitFor(running, STATE_TIMEOUT);
+            await endGame();
+        }
+    });
 
     test('shows the last frame dimmed, the line centred over it in large type, and no sound hint', async () => {
         page = await openGame();
@@ -311,6 +320,14 @@ describe(`the ended page of mizlgroth_${profile}`, () => {
             assert.equal((await pageLine(page)).hint, false, 'the sound hint is up after the end');
         });
     }
+
+    test('the auto-repeat of fire or Enter held down from before the end does not start it afresh', async () => {
+        for (const key of ['z', 'Space', 'Enter']) {
+            await page.keyDown(key, { repeat: true });
+            assert.equal(await stageState(), 'ended', `${key} repeating`);
+            await page.keyUp(key);
+        }
+    });
 
     test('a click on the page\'s Full screen button does not start it afresh', async () => {
         const r = await page.evaluate(`(() => { const b = document.getElementById('fullscreen').getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2]; })()`);

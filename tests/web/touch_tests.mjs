@@ -1,9 +1,10 @@
-// The web edition on a touch screen, in headless Chromium emulating a phone (390 x 844 and
-// 844 x 390 CSS pixels, 3 device pixels each): the Left, Right and Fire buttons are there,
-// large, inside the viewport and off the canvas where there is room; a tap on Fire starts a
-// game and lets the sound start, Right held walks the cannon, several fingers move and fire at
-// once, a finger slides from one button to the other; a screen that reports a fine pointer
-// shows the buttons from its first touch.
+// The web edition on a touch screen, in headless Chromium emulating phones (390 x 844 and
+// 844 x 390 CSS pixels, 3 device pixels each, and a smaller one on its side): the Left, Right
+// and Fire buttons are there, large, inside the viewport and off the canvas where there is
+// room; a tap on Fire starts a game and lets the sound start, Right held walks the cannon,
+// several fingers move and fire at once, a finger slides from one button to the other; a finger
+// on a button lets go when the window loses the focus or the page is hidden; a screen that
+// reports a fine pointer shows the buttons from its first touch, not from a mouse press.
 //
 // Touches go in through Input.dispatchTouchEvent. The buttons are labelled Left, Right and Fire,
 // stand apart and carry touch-action: none; the turn line shows in portrait only; every key is
@@ -12,23 +13,20 @@
 //   node tests/web/touch_tests.mjs --profile hd --site build-web/site
 //        --fixture build-test/tests/web/web_fixture_hd
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
-import { loadFixture, parseArgs, scripts, siteInBrowser, skipUnless } from './lib.mjs';
+import {
+    STATE_TIMEOUT as TIMEOUT, browserFramesPass, browserTestArgs, cannonX, framesPass, scripts, siteInBrowser,
+} from './lib.mjs';
 
-const args = parseArgs(process.argv.slice(2));
-const profile = args.profile;
-skipUnless(args.site && existsSync(join(args.site, 'index.html')),
-    `no web build at ${args.site} (tools/setup.sh web-build makes it)`);
-const fixture = loadFixture(args.fixture);
-
-// Waits on a busy machine: every one is for something the page shows.
-const TIMEOUT = 60000;
+const { args, profile, fixture } = browserTestArgs();
+// play: the game played on it too, not only its layout looked at. The small phone on its side
+// has no room beside the canvas in either layout of Left and Right: they stand side by side
+// over its corner.
 const PHONES = [
-    { name: 'portrait', width: 390, height: 844, ratio: 3 },
-    { name: 'landscape', width: 844, height: 390, ratio: 3 },
+    { name: 'portrait', width: 390, height: 844, ratio: 3, play: true },
+    { name: 'landscape', width: 844, height: 390, ratio: 3, play: true },
+    { name: 'small landscape', width: 740, height: 360, ratio: 2, play: false },
 ];
 
 const env = siteInBrowser(args.site);
@@ -71,16 +69,6 @@ const layout = (page) => page.evaluate(`(() => {
 const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 const centre = (b) => ({ x: (b.left + b.right) / 2, y: (b.top + b.bottom) / 2 });
 
-// The cannon's x once it stands on its row (a bomb may have it exploding for a moment).
-const cannonX = (page) => page.waitFor(`(() => { const x = mizlCheck.is('cannon'); return x >= 0 ? x + 1 : 0; })()`, TIMEOUT)
-    .then((x) => x - 1);
-
-// Waits until the program has shown `n` more frames.
-async function frames(page, n) {
-    const now = await page.evaluate('mizl.frames');
-    await page.waitFor(`mizl.frames >= ${now + n}`, TIMEOUT);
-}
-
 const lastKey = (page, key) => page.evaluate(`mizlKeyLog.filter((k) => k.split(' ')[1] === ${JSON.stringify(key)}).pop()`);
 
 describe(`touch controls of mizlgroth_${profile}`, () => {
@@ -101,6 +89,9 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
             // Side by side, or Left above Right where only that keeps them off the canvas.
             assert.ok((Left.right <= Right.left || Left.bottom <= Right.top) && Left.right < Fire.left && Right.right < Fire.left,
                 'Left and Right at the left, Fire at the right');
+            if (Left.bottom <= Right.top) {
+                for (const [name, b] of boxes) assert.ok(!meet(b, l.screen), `Left above Right, and ${name} covers the canvas`);
+            }
             const room = phone.height - l.screen.bottom;
             if (room >= Fire.bottom - Fire.top) {
                 for (const [name, b] of boxes) assert.ok(!meet(b, l.screen), `${name} covers the canvas`);
@@ -124,6 +115,7 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
             await page.close();
         });
 
+        if (!phone.play) continue;
         test(`${phone.name}: a tap on Fire starts a game and the sound, Right held walks the cannon, move and fire at once`, async () => {
             const page = await openPhone(phone);
             const { buttons } = await layout(page);
@@ -134,7 +126,7 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
             // The title takes fire once its prompt is up; the tap lasts a few frames.
             await page.waitFor(`mizlCheck.is('prompt')`, TIMEOUT);
             await page.touch('touchStart', [fire]);
-            await frames(page, 3);
+            await framesPass(page, 3);
             await page.touch('touchEnd', []);
             await page.waitFor(`mizlCheck.is('playfield')`, TIMEOUT);
             assert.deepEqual(await page.evaluate('mizlKeyLog'), ['keydown z 90', 'keyup z 90']);
@@ -179,13 +171,66 @@ describe(`touch controls of mizlgroth_${profile}`, () => {
         });
     }
 
-    test('a touch screen that reports a fine pointer (a laptop\'s) shows the buttons from its first touch', async () => {
+    // Each way the page stops getting the fingers' events while Right is held.
+    const away = [
+        ['the window losing the focus', async (page) => {
+            await page.evaluate(`window.dispatchEvent(new Event('blur'))`);
+            return async () => {};
+        }],
+        ['the page hidden behind another tab', async (page) => {
+            const other = await env.browser.open('about:blank');
+            await other.send('Page.bringToFront');
+            await page.waitFor(`document.visibilityState === 'hidden'`, TIMEOUT);
+            return async () => {
+                await page.send('Page.bringToFront');
+                await page.waitFor(`document.visibilityState === 'visible'`, TIMEOUT);
+                await other.close();
+            };
+        }],
+    ];
+    for (const [what, leave] of away) {
+        test(`a finger on Right is let go on ${what}, and the cannon stands`, async () => {
+            const page = await openPhone(PHONES[1]);
+            const { buttons } = await layout(page);
+            await page.waitFor(`mizlCheck.is('prompt')`, TIMEOUT);
+            await page.touch('touchStart', [{ ...centre(buttons.Fire), id: 1 }]);
+            await framesPass(page, 3);
+            await page.touch('touchEnd', []);
+            await page.waitFor(`mizlCheck.is('playfield')`, TIMEOUT);
+            const x0 = await cannonX(page);
+            await page.touch('touchStart', [{ ...centre(buttons.Right), id: 2 }]);
+            await page.waitFor(`mizlCheck.is('cannon') >= ${x0 + 10}`, TIMEOUT);
+            const back = await leave(page);
+            assert.equal(await lastKey(page, 'ArrowRight'), 'keyup ArrowRight 39', `Right still held after ${what}`);
+            await back();
+            assert.equal(await page.evaluate(`document.querySelectorAll('#touch button.held').length`), 0, 'a button still shown held');
+            // The finger lifted later, elsewhere, sends nothing more; the cannon stands.
+            await page.touch('touchEnd', []);
+            const x1 = await cannonX(page);
+            await framesPass(page, 30);
+            assert.equal(await cannonX(page), x1, 'the cannon walked on');
+            assert.deepEqual(page.consoleErrors, []);
+            await page.close();
+        });
+    }
+
+    test('a touch screen that reports a fine pointer (a laptop\'s) shows the buttons from its first touch, not from a mouse press', async () => {
         const finePointer = `window.matchMedia = ((real) => (query) =>
             /pointer:\\s*coarse/.test(query) ? { matches: false, media: query, addEventListener() {}, addListener() {} } : real(query)
         )(window.matchMedia.bind(window));`;
         const page = await openPhone({ width: 1280, height: 800, ratio: 1 }, [finePointer]);
         assert.deepEqual((await layout(page)).buttons, {}, 'buttons before any touch');
         const screen = (await layout(page)).screen;
+        // The mouse: the touch screen emulated turns mouse input into touches, so it is turned
+        // off for the press.
+        await page.send('Emulation.setEmitTouchEventsForMouse', { enabled: false });
+        await page.evaluate(`window.mizlPointers = []; document.addEventListener('pointerdown', (e) => mizlPointers.push(e.pointerType))`);
+        await page.click(centre(screen).x, centre(screen).y);
+        await page.waitFor('mizlPointers.length > 0', TIMEOUT);
+        await browserFramesPass(page, 2);
+        assert.deepEqual(await page.evaluate('mizlPointers'), ['mouse']);
+        assert.deepEqual((await layout(page)).buttons, {}, 'buttons after a mouse press');
+        await page.send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' });
         await page.touch('touchStart', [{ ...centre(screen), id: 1 }]);
         await page.touch('touchEnd', []);
         await page.waitFor(`document.querySelectorAll('#touch button').length === 3 &&
