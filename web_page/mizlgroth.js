@@ -233,10 +233,17 @@ function linkManifest() {
     document.head.appendChild(link);
 }
 
+// A visit that finds a worker already kept asks at once whether the site has a new build.
+// Chromium would ask by itself only once the page has been idle for half a second, and a page
+// that draws every frame on a busy machine may not be idle for minutes: a new build would not
+// replace the cached one before the player went offline. Offline, the question fails quietly.
 function keepForOffline() {
     if (!/^https?:$/.test(window.location.protocol)) return;
     try {
-        if (navigator.serviceWorker) navigator.serviceWorker.register('sw.js').catch(function () {});
+        if (!navigator.serviceWorker) return;
+        navigator.serviceWorker.register('sw.js').then(function (registration) {
+            if (registration.active) return registration.update();
+        }).catch(function () {});
     } catch (refused) {
         // Firefox throws here, rather than refusing, where the page may keep nothing.
     }
