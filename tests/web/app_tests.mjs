@@ -15,7 +15,7 @@ import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { launch } from '../lib/chromium.mjs';
+import { launch, sleep } from '../lib/chromium.mjs';
 import { browserTestArgs, LOAD_TIMEOUT, openGamePage, STATE_TIMEOUT, waitForScreen } from './lib.mjs';
 
 const { args, profile, fixture } = browserTestArgs();
@@ -29,9 +29,9 @@ const TYPES = {
 
 // Serves one folder under PREFIX at 127.0.0.1, as a web host would; `root` may be switched to
 // another folder (a new build deployed), and with `down` set every connection is cut, as a
-// network that is gone.
+// network that is gone. `served` counts the answers for each file.
 async function serveUnderPrefix(root) {
-    const host = { root, down: false };
+    const host = { root, down: false, served: new Map() };
     const server = http.createServer((req, res) => {
         if (host.down) {
             req.socket.destroy();
@@ -45,6 +45,7 @@ async function serveUnderPrefix(root) {
             res.end('not found');
             return;
         }
+        host.served.set(rel, (host.served.get(rel) || 0) + 1);
         res.writeHead(200, { 'content-type': TYPES[extname(file)] || 'application/octet-stream' });
         res.end(readFileSync(file));
     });
@@ -82,6 +83,19 @@ async function network(page, host, on) {
 async function visit(page, url) {
     await page.goto(url, { loadTimeout: LOAD_TIMEOUT });
     await page.waitFor('window.mizl && mizl.state === "running" && mizl.frames > 0', LOAD_TIMEOUT);
+}
+
+// Until the server has answered a second request for the worker, the first (its install's) and
+// an update check that found the same bytes. In a browser just started, Chromium makes the first
+// update check of a worker it has just installed late (a few seconds; on a busy machine about a
+// minute) and later ones at once. A player comes back long after that, this test within
+// seconds: a rebuilt site put up before that check would wait on it.
+async function firstBuildChecked(host) {
+    const deadline = Date.now() + 2 * STATE_TIMEOUT;
+    while ((host.served.get('sw.js') || 0) < 2) {
+        if (Date.now() > deadline) throw new Error('the first build\'s worker was never checked for an update');
+        await sleep(20);
+    }
 }
 
 // The caches the site's workers have made for this scope.
@@ -189,6 +203,7 @@ describe(`the web app of mizlgroth_${profile}, served under ${PREFIX}`, () => {
     });
 
     test('a rebuilt site replaces the cached one at the next visit, online and then offline', async () => {
+        await firstBuildChecked(host);
         const first = buildOf(host.root);
         host.root = siteCopy(join(dir, 'second'), (site) => {
             const page = join(site, 'index.html');
