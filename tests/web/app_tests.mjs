@@ -87,8 +87,8 @@ async function visit(page, url) {
 
 // Until the server has answered a second request for the worker, the first (its install's) and
 // an update check that found the same bytes. In a browser just started, Chromium makes the first
-// update check of a worker it has just installed late (a few seconds; on a busy machine about a
-// minute) and later ones at once. A player comes back long after that, this test within
+// update check of a worker it has just installed late (a few seconds; on a busy machine a minute
+// and more) and later ones at once. A player comes back long after that, this test within
 // seconds: a rebuilt site put up before that check would wait on it.
 async function firstBuildChecked(host) {
     const deadline = Date.now() + 2 * STATE_TIMEOUT;
