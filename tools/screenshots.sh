@@ -17,15 +17,12 @@ profile=$root/src/shell/profiles/wqhd/build_profile.hpp
 W=$(sed -n 's/^constexpr int SCREEN_W = \([0-9]*\);/\1/p' "$profile")
 H=$(sed -n 's/^constexpr int SCREEN_H = \([0-9]*\);/\1/p' "$profile")
 docs=$root/docs
-work=$(mktemp -d /tmp/mizl-shots-XXXXXX)
 xvfb_pid=""
 game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/tests/lib/cleanup.sh"
+cleanup_start mizl-shots
+cleanup_kill TERM xvfb_pid
+cleanup_kill TERM game_pid
 
 source "$root/tests/lib/xvfb.sh"
 xvfb_start "$work" || { echo "Xvfb did not start" >&2; exit 1; }

@@ -6,16 +6,14 @@
 #   install_test.sh <build dir>
 set -u
 source "$(dirname "$0")/../lib/xvfb.sh"
+source "$(dirname "$0")/../lib/cleanup.sh"
 build=$1
-prefix=$(mktemp -d /tmp/mizl-install-XXXXXX)
 xvfb_pid=""
 game_pid=""
-cleanup() {
-    [ -n "$game_pid" ] && kill -9 "$game_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
-    rm -rf "$prefix"
-}
-trap cleanup EXIT
+cleanup_start mizl-install
+cleanup_kill TERM xvfb_pid
+cleanup_kill KILL game_pid
+prefix=$work
 fail() {
     echo "FAIL: $*"
     exit 1

@@ -3,10 +3,12 @@
 #                                     and sets the exit trap that cleans up after the test
 #   cleanup_kill <signal> <variable>  at exit, sends the signal to the process whose id the
 #                                     variable then holds (none when it is empty) and waits for it
-# At exit the processes are ended in the reverse order of their cleanup_kill (a game before its
-# window manager, both before their X server), then the work folder goes, unless
-# MIZL_KEEP_WORK is set. A variable is read at exit, so a test that has reaped its program
-# (reap_game in xvfb.sh) and emptied the variable kills nothing of somebody else's.
+#   cleanup_run <function>            at exit, calls the function (a package to purge, say)
+# At exit the processes are ended and the functions called in the reverse order of their
+# cleanup_kill and cleanup_run (a game before its window manager, both before their X server),
+# then the work folder goes, unless MIZL_KEEP_WORK is set. A variable is read at exit, so a test
+# that has reaped its program (reap_game in xvfb.sh) and emptied the variable kills nothing of
+# somebody else's. The clean-up goes on past whatever fails in it, also under set -e.
 cleanup_kills=()
 cleanup_start() {
     work=$(mktemp -d "/tmp/$1-XXXXXX")
@@ -17,13 +19,21 @@ cleanup_kill() {
     cleanup_kills+=("$1 $2")
 }
 
+cleanup_run() {
+    cleanup_kills+=("run $1")
+}
+
 cleanup_at_exit() {
     local i signal variable pid
     for ((i = ${#cleanup_kills[@]} - 1; i >= 0; i--)); do
         read -r signal variable <<< "${cleanup_kills[i]}"
+        if [[ $signal == run ]]; then
+            "$variable" || true
+            continue
+        fi
         pid=${!variable:-}
         [[ -n $pid ]] || continue
-        kill "-$signal" "$pid" 2> /dev/null && wait "$pid" 2> /dev/null
+        kill "-$signal" "$pid" 2> /dev/null && wait "$pid" 2> /dev/null || true
     done
     if [[ -n ${MIZL_KEEP_WORK:-} ]]; then
         echo "kept: $work"

@@ -25,18 +25,18 @@ metainfo=/usr/share/metainfo/$app_id.metainfo.xml
 arch=$(dpkg --print-architecture)
 source "$root/tests/lib/xvfb.sh"
 source "$root/tests/lib/checks.sh"
+source "$root/tests/lib/cleanup.sh"
 
-work=$(mktemp -d /tmp/mizl-package-XXXXXX)
 xvfb_pid=""
 game_pid=""
 installed=""
-cleanup() {
-    [ -n "$game_pid" ] && kill -9 "$game_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null
+purge_package() {
     [ -n "$installed" ] && apt-get purge -y -qq -o DPkg::Lock::Timeout=300 "$package" > /dev/null 2>&1
-    rm -rf "$work"
 }
-trap cleanup EXIT
+cleanup_start mizl-package
+cleanup_run purge_package
+cleanup_kill TERM xvfb_pid
+cleanup_kill KILL game_pid
 
 # ---- the build --------------------------------------------------------------------------------
 # An older build of this package in the output folder goes; another package there stays.

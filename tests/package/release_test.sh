@@ -20,8 +20,8 @@ git -C "$root" diff --quiet HEAD -- ||
 jobs=${MIZL_JOBS:-4}
 
 # Outside any git tree, so that the tarball's build could not find one.
-work=$(mktemp -d /tmp/mizl-release-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+source "$root/tests/lib/cleanup.sh"
+cleanup_start mizl-release
 source "$root/tests/lib/checks.sh"
 
 # ---- two releases of one commit ---------------------------------------------------------------

@@ -9,15 +9,12 @@ set -euo pipefail
 
 program=$1
 supp=${2:-$(dirname "$0")/library.supp}
-work=$(mktemp -d)
 xvfb_pid=""
 vg_pid=""
-cleanup() {
-    [ -n "$vg_pid" ] && kill -KILL "$vg_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../lib/cleanup.sh"
+cleanup_start mizl-memcheck
+cleanup_kill TERM xvfb_pid
+cleanup_kill KILL vg_pid
 trap 'exit 1' TERM INT
 
 source "$(dirname "$0")/../lib/xvfb.sh"
