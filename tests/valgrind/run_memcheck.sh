@@ -16,6 +16,8 @@ cleanup_start mizl-memcheck
 cleanup_kill TERM xvfb_pid
 cleanup_kill KILL vg_pid
 trap 'exit 1' TERM INT
+# Under set -e a failing command ends the script at once: say which, or the run ends unexplained.
+trap 'echo "run_memcheck.sh: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 
 source "$(dirname "$0")/../lib/xvfb.sh"
 xvfb_start "$work" || { echo "Xvfb did not start" >&2; exit 1; }
@@ -33,18 +35,19 @@ within() { [ $(( $(date +%s) - $1 )) -lt "$2" ]; }
 # The program's own top-level window carries its name (as its class, and on classic SDL 1.2
 # as its title too); SDL opens it small and gives it its full size when the video mode is set.
 # Its height puts the ground bar, its place on the screen (sdl12-compat centres it) where its
-# pixels are read. Prints "height x y", or nothing.
+# pixels are read. Prints "height x y id", or nothing.
 window_geometry() {
     xwininfo -root -tree | grep "\"$(basename "$program")\"" |
-        sed -n 's/.* [0-9]*x\([0-9]*\)+-\{0,1\}[0-9]*+-\{0,1\}[0-9]* *+\(-\{0,1\}[0-9]*\)+\(-\{0,1\}[0-9]*\)$/\1 \2 \3/p' |
+        sed -n 's/^ *\(0x[0-9a-f]*\) .* [0-9]*x\([0-9]*\)+-\{0,1\}[0-9]*+-\{0,1\}[0-9]* *+\(-\{0,1\}[0-9]*\)+\(-\{0,1\}[0-9]*\)$/\2 \3 \4 \1/p' |
         sort -n -r | head -n1 || true
 }
 screen_h=""
 win_x=0
 win_y=0
+win_id=""
 since=$(date +%s)
 while within "$since" 300; do
-    read -r screen_h win_x win_y <<< "$(window_geometry)" || true
+    read -r screen_h win_x win_y win_id <<< "$(window_geometry)" || true
     [ -n "$screen_h" ] && [ "$screen_h" -gt 100 ] && break
     kill -0 "$vg_pid" 2>/dev/null || { cat "$work/memcheck.log" "$work/out.txt"; echo "ended at start-up" >&2; exit 1; }
     sleep 0.1
@@ -70,9 +73,13 @@ red_at() {
 # The ground bar's place turns white once a game is on.
 ground_level() { red_at $((win_x + 10)) $((win_y + screen_h - 10)); }
 
-# Fire held skips the logo once it reads input and starts a game from the title; the states
-# are waited for on screen, however slowly memcheck runs the frames.
-xdotool mousemove 400 400
+# The game's window is given the input focus, as a window manager would, and not left to
+# follow the pointer: on a slow machine SDL2 under sdl12-compat, which takes keys for its
+# window once it is told it has the focus, read none of them that way. Fire held skips the
+# logo once it reads input and starts a game from the title; the states are waited for on
+# screen, however slowly memcheck runs the frames.
+xdotool windowfocus "$win_id"
+xdotool mousemove $((win_x + 40)) $((win_y + 40))
 xdotool keydown z
 ground=0
 since=$(date +%s)

@@ -43,7 +43,7 @@ function readFitCases(path) {
 }
 const cases = readFitCases(args.cases);
 
-// Real viewports, rows of the table: the issue's screens, ratios 1, 1.1, 1.25, 1.4, 1.5, 2 and 3
+// Real viewports, rows of the table: players' screens and windows, ratios 1, 1.1, 1.25, 1.4, 1.5, 2 and 3
 // (Chromium gives 1.4 in single precision, a hair below it).
 // Each is opened for the profile it gets (with ?profile= when the row fixes it); panel is where
 // the controls go (beside or below the canvas, where the viewport has the room in CSS pixels,
