@@ -49,10 +49,12 @@ bool serve(FakeCompositor* c, int fd) {
         return false;
     case CompositorState::ANSWERS:
         if (!read_request(c, fd, request) || !is_sync(request)) return false;
-        // wl_callback.done (event 0) on the new callback, with a serial.
+        // wl_callback.done (event 0) on the new callback, with a serial. Counted before it goes:
+        // the prober may read it and its test look at the count before this thread goes on.
         const std::uint32_t done[3] = {request[2], (12u << 16) | 0u, 1};
-        if (send(fd, done, sizeof done, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof done)) {
-            c->syncs_answered += 1;
+        c->syncs_answered += 1;
+        if (send(fd, done, sizeof done, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof done)) {
+            c->syncs_answered -= 1;
         }
         return true;
     }

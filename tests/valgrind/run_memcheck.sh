@@ -44,10 +44,9 @@ window_geometry() {
 screen_h=""
 win_x=0
 win_y=0
-win_id=""
 since=$(date +%s)
 while within "$since" 300; do
-    read -r screen_h win_x win_y win_id <<< "$(window_geometry)" || true
+    read -r screen_h win_x win_y _ <<< "$(window_geometry)" || true
     [ -n "$screen_h" ] && [ "$screen_h" -gt 100 ] && break
     kill -0 "$vg_pid" 2>/dev/null || { cat "$work/memcheck.log" "$work/out.txt"; echo "ended at start-up" >&2; exit 1; }
     sleep 0.1
@@ -58,7 +57,7 @@ done
 # screen, which blacks out the blue of start-up.
 blue_at_corner() {
     xwd -root -silent |
-        convert xwd:- -format "%[fx:int(255*p{$((win_x + 5)),$((win_y + 5))}.b+0.5)]" info:
+        convert xwd:- -format "%[fx:int(255*p{$((win_x + 5)),$((win_y + 5))}.b+0.5)]" info: || true
 }
 since=$(date +%s)
 while within "$since" 120; do
@@ -66,19 +65,30 @@ while within "$since" 120; do
     sleep 0.5
 done
 
-# The red level at (x, y) of a fresh screenshot, 0..255.
+# The red level at (x, y) of a fresh screenshot, 0..255; nothing when the shot failed (a window
+# going as it is taken).
 red_at() {
-    xwd -root -silent | convert xwd:- -format "%[fx:int(255*p{$1,$2}.r+0.5)]" info:
+    xwd -root -silent | convert xwd:- -format "%[fx:int(255*p{$1,$2}.r+0.5)]" info: || true
 }
 # The ground bar's place turns white once a game is on.
 ground_level() { red_at $((win_x + 10)) $((win_y + screen_h - 10)); }
 
 # The game's window is given the input focus, as a window manager would, and not left to
 # follow the pointer: on a slow machine SDL2 under sdl12-compat, which takes keys for its
-# window once it is told it has the focus, read none of them that way. Fire held skips the
-# logo once it reads input and starts a game from the title; the states are waited for on
-# screen, however slowly memcheck runs the frames.
-xdotool windowfocus "$win_id"
+# window once it is told it has the focus, read none of them that way. The window is looked
+# up again for it, since sdl12-compat may have replaced the first one it opened. Fire held
+# skips the logo once it reads input and starts a game from the title; the states are waited
+# for on screen, however slowly memcheck runs the frames.
+focus_game() {
+    local h x y id
+    read -r h x y id <<< "$(window_geometry)" || true
+    [ -n "$id" ] && xdotool windowfocus "$id" 2> /dev/null
+}
+since=$(date +%s)
+until focus_game; do
+    within "$since" 60 || { echo "the game's window never took the focus" >&2; exit 1; }
+    sleep 0.2
+done
 xdotool mousemove $((win_x + 40)) $((win_y + 40))
 xdotool keydown z
 ground=0
